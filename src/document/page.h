@@ -1,0 +1,54 @@
+#pragma once
+// A page: a background and an ordered stack of objects (first = bottom-most).
+// The master page and the master layer are pages too.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/page_object.h"
+#include "document/picture_block.h"
+#include "document/script.h"
+
+namespace ksx {
+
+struct Page {
+  std::string name = "Page 1";
+  uint32_t backgroundColour = Rgb(255, 255, 255);
+  int32_t backgroundImageOn = 0;
+  std::optional<PictureBlock> backgroundImage;
+  int32_t tileBackground = 0;
+  int32_t useFirstPageBackground = 0;
+  int32_t useMasterBackground = 0;
+  int32_t cursor = 0;        // 0 = default
+  int32_t storedCursor = 0;  // the stored value the cursor number comes from
+  std::vector<std::unique_ptr<PageObject>> objects;
+  Script enterScript;
+  Script exitScript;
+  int32_t transitionEffect = 0;
+  int32_t transitionDuration = 500;
+  std::string transitionFile;
+  int32_t transitionParam1 = 0, transitionParam2 = 0, transitionParam3 = 1, transitionParam4 = 0;
+  DataBlock transitionData;
+
+  // Values stored with the page that no player behaviour reads, in record order.
+  int32_t kept2 = 0;
+  std::string kept3;
+  int32_t kept4 = 0;
+  int32_t kept11 = 0x5900;
+  std::array<std::string, 2> unusedTexts14;
+  std::array<int32_t, 2> unusedValues16{};
+  int32_t kept17 = 0;
+  std::array<int32_t, 5> unusedValues21{};
+
+  // Run-time state.
+  int32_t createdCount = 0;    // objects created by scripts on this page
+  int32_t runningEffects = 0;  // fades and effects still running
+
+  PageObject* find(std::string_view name, bool ignoreCase) const;  // FindOnPage
+  bool nameExists(std::string_view name) const;                     // NameExists
+};
+
+}  // namespace ksx
