@@ -13,6 +13,8 @@
 
 namespace ksx {
 
+class PageHost;
+
 inline constexpr std::string_view kMasterPageName = "Master Page 000";
 inline constexpr std::string_view kMasterLayerName = "Master Layer 000";
 
@@ -54,6 +56,13 @@ class CPageManager {
   PageObject* FindObject(std::string_view qualifiedName);
   // The page that holds `object` (pages, master page, master layer), or none.
   Page* PageOf(const PageObject* object) const;
+
+  // Page changes; `host` (may be null) closes the page left, releases its cached
+  // background and runs its exit script. Return whether the current page changed.
+  bool GoToPage(PageStep step, PageHost* host);
+  bool GoToPageNamed(std::string_view name, bool ignoreCase, PageHost* host);
+  // Clears the run-time state of the current page and both masters.
+  void ResetPageState(PageHost* host);
 };
 
 }  // namespace ksx
