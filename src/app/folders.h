@@ -1,0 +1,65 @@
+#pragma once
+// The folders the player determines at start-up, as paths of this machine. Their
+// document form (the values of the path macros) comes from ToDocumentPath.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ksx {
+
+// Looks up an environment variable; null when unset. Tests pass their own.
+using EnvLookup = std::function<const char*(const char*)>;
+EnvLookup ProcessEnvironment();
+
+// $TMPDIR when it names an existing folder by an absolute path, else "/tmp";
+// without a trailing '/'.
+std::string TempFolder(const EnvLookup& env);
+
+// Documents copy files into <Windows> and <System> (fonts, helper programs), so
+// these are per-user stand-ins, never the machine's own system folders:
+// $XDG_DATA_HOME/ksxplayer/windows (default ~/.local/share) and its "system32".
+// Empty when no home folder is known.
+std::string WindowsFolder(const EnvLookup& env);
+std::string SystemFolder(const EnvLookup& env);
+
+// Creates `path` and missing parents (mode 0700 for new ones); true when it is a
+// folder afterwards.
+bool EnsureFolder(const std::string& path);
+
+// The mount point of the first optical medium (iso9660 or udf) in a mount table
+// in the /proc/self/mounts format; empty when there is none.
+std::string CdFolderFromMounts(std::string_view mountsText);
+// Same, from the file (normally /proc/self/mounts); empty when it cannot be read.
+std::string CdFolder(const std::string& mountsFile = "/proc/self/mounts");
+
+struct PlayerFolders {
+  std::string tempFolder;
+  std::string windowsFolder;  // created when missing
+  std::string systemFolder;   // created when missing
+  std::string cdFolder;
+};
+PlayerFolders DetermineFolders(const EnvLookup& env, const std::string& mountsFile = "/proc/self/mounts");
+
+// The player's own temporary folder for this run: "ksxplayer-XXXXXX" under the
+// temporary folder, mode 0700, removed with everything in it when the owner goes.
+class PrivateTempFolder {
+ public:
+  // None when the folder cannot be made or is not a private folder of ours.
+  static std::optional<PrivateTempFolder> Create(const std::string& parent);
+
+  PrivateTempFolder(PrivateTempFolder&& other) noexcept;
+  PrivateTempFolder& operator=(PrivateTempFolder&& other) noexcept;
+  PrivateTempFolder(const PrivateTempFolder&) = delete;
+  PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+  ~PrivateTempFolder();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  explicit PrivateTempFolder(std::string path) : path_(std::move(path)) {}
+  void remove();
+  std::string path_;
+};
+
+}  // namespace ksx
