@@ -30,7 +30,10 @@ MetafileBlock ReadMetafile(ReadContext& ctx);
 // into options.privateTempFolder when it is set.
 void ReadStore(ReadContext& ctx, EmbeddedStore& store);
 
-// Writers of the same forms. Blocks carrying `stored` bytes are written verbatim.
+// Writers of the same forms. Blocks carrying `stored` bytes are written verbatim;
+// others are encoded in their layout (JPEG layouts re-emit their JPEG data; without
+// it they fall back to the packed or raw form of the same family). The backdrop
+// writer emits only the block after the header's size, which must be the pixels' size.
 void WriteBackgroundPicture(ByteWriter& out, const PictureBlock& block);
 void WriteObjectPicture(ByteWriter& out, const PictureBlock& block);
 void WriteMaskPicture(ByteWriter& out, const PictureBlock& block);
