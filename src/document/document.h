@@ -66,6 +66,8 @@ struct UnusedHeaderValues {
   int32_t v20 = 0;
   int32_t storedDisplayModeRequest = 0;  // as stored, before values above 1 become 1
   std::string storedProfileSection;      // as stored, before empty becomes "KSX"
+  int32_t storedWindowLayer = 0;         // as stored, before 2 becomes desktop mode
+  int32_t storedNoBackground = 0;        // as stored, before a caption or top-most window clears it
 };
 
 // One wrapper of the secure layer around the document proper.
@@ -73,6 +75,7 @@ struct SecureLayer {
   std::string magic;   // the outer magic string
   uint32_t secure = 1;
   bool packed = true;  // the plain bytes are stored deflated
+  bool noDocument = false;  // the layer announces no plain bytes: an empty project
   std::vector<uint8_t> stored;  // the packed bytes as read, when the reader keeps them
 };
 
