@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -189,12 +188,24 @@ TEST(InstanceId, RegistryForm) {
   // Version 4 and the standard variant are stamped into bytes 6 and 8.
   EXPECT_EQ(FormatInstanceId(bytes), "{00112233-4455-4677-8899-AABBCCDDEEFF}");
 
-  const std::regex form(R"(\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\})");
+  // "{8-4-4-4-12}" upper-case hex, version digit 4, variant digit 8 to B.
+  const auto wellFormed = [](const std::string& id) {
+    const std::string_view form = "{XXXXXXXX-XXXX-4XXX-VXXX-XXXXXXXXXXXX}";
+    if (id.size() != form.size()) return false;
+    for (size_t i = 0; i < id.size(); ++i) {
+      const char c = id[i];
+      const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+      if (form[i] == 'X' ? !hex : form[i] == 'V' ? std::string_view("89AB").find(c) == std::string_view::npos
+                                                 : c != form[i])
+        return false;
+    }
+    return true;
+  };
   std::set<std::string> seen;
   for (int i = 0; i < 8; ++i) {
     const std::string id = NewInstanceId();
     EXPECT_EQ(id.size(), kInstanceIdSize);
-    EXPECT_TRUE(std::regex_match(id, form)) << id;
+    EXPECT_TRUE(wellFormed(id)) << id;
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 8u);
