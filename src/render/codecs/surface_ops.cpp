@@ -1,0 +1,100 @@
+#include "render/codecs/surface_ops.h"
+
+#include <algorithm>
+
+namespace ksx {
+namespace {
+
+bool WellFormed(const PixelBuffer& p) {
+  return p.width > 0 && p.height > 0 &&
+         p.rgb.size() == size_t(p.width) * size_t(p.height) * 3;
+}
+bool WellFormed(const Surface32& s) {
+  return s.width > 0 && s.height > 0 &&
+         s.pixels.size() == size_t(s.width) * size_t(s.height);
+}
+
+uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFFu; }
+
+}  // namespace
+
+Surface32 PixelsToSurface(const PixelBuffer& pixels) {
+  Surface32 out;
+  if (!WellFormed(pixels)) return out;
+  out.width = pixels.width;
+  out.height = pixels.height;
+  out.pixels.resize(size_t(pixels.width) * size_t(pixels.height));
+  const uint8_t* src = pixels.rgb.data();
+  for (uint32_t& px : out.pixels) {
+    px = 0xFF000000u | uint32_t(src[0]) << 16 | uint32_t(src[1]) << 8 | src[2];
+    src += 3;
+  }
+  return out;
+}
+
+std::optional<PixelBuffer> SurfaceToPixels(const Surface32& surface) {
+  if (!WellFormed(surface)) return std::nullopt;
+  auto out = PixelBuffer::Make(surface.width, surface.height);
+  if (!out) return std::nullopt;
+  uint8_t* dst = out->rgb.data();
+  for (uint32_t px : surface.pixels) {
+    dst[0] = uint8_t(Channel(px, 16));
+    dst[1] = uint8_t(Channel(px, 8));
+    dst[2] = uint8_t(Channel(px, 0));
+    dst += 3;
+  }
+  return out;
+}
+
+bool ComposeWithCoverage(Surface32& background, const PixelBuffer& picture,
+                         std::span<const uint8_t> coverage, int x, int y) {
+  if (!WellFormed(picture) ||
+      coverage.size() != size_t(picture.width) * size_t(picture.height))
+    return false;
+  if (!WellFormed(background)) return true;
+  const int64_t x0 = std::max<int64_t>(x, 0);
+  const int64_t x1 = std::min<int64_t>(int64_t(x) + picture.width, background.width);
+  const int64_t y0 = std::max<int64_t>(y, 0);
+  const int64_t y1 = std::min<int64_t>(int64_t(y) + picture.height, background.height);
+  for (int64_t by = y0; by < y1; ++by) {
+    const int64_t py = by - y;
+    for (int64_t bx = x0; bx < x1; ++bx) {
+      const int64_t px = bx - x;
+      const uint32_t c = coverage[size_t(py * picture.width + px)];
+      if (c == 0) continue;
+      const uint8_t* pic = picture.row(int32_t(py)) + px * 3;
+      uint32_t& bg = background.pixels[size_t(by * background.width + bx)];
+      uint32_t out = bg & 0xFF000000u;
+      for (int k = 0; k < 3; ++k) {
+        const int shift = 16 - 8 * k;
+        const uint32_t v = c == 255 ? pic[k] : (pic[k] * c + Channel(bg, shift) * (255 - c)) / 256;
+        out |= v << shift;
+      }
+      bg = out;
+    }
+  }
+  return true;
+}
+
+Surface32 CrossFade(const Surface32& p, const Surface32& q, int weight) {
+  Surface32 out;
+  if (!WellFormed(p) || !WellFormed(q)) return out;
+  const uint32_t a = uint32_t(std::clamp(weight, 0, 255));
+  out.width = std::min(p.width, q.width);
+  out.height = std::min(p.height, q.height);
+  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  for (int32_t y = 0; y < out.height; ++y) {
+    const uint32_t* pr = p.pixels.data() + size_t(y) * size_t(p.width);
+    const uint32_t* qr = q.pixels.data() + size_t(y) * size_t(q.width);
+    uint32_t* dst = out.pixels.data() + size_t(y) * size_t(out.width);
+    for (int32_t x = 0; x < out.width; ++x) {
+      uint32_t v = pr[x] & 0xFF000000u;
+      for (int shift = 0; shift <= 16; shift += 8)
+        v |= ((Channel(pr[x], shift) * (255 - a) + Channel(qr[x], shift) * a) / 256) << shift;
+      dst[x] = v;
+    }
+  }
+  return out;
+}
+
+}  // namespace ksx
