@@ -1,1 +1,273 @@
-int main() { return 0; }
+// ksdtool: the document tools on the command line: dump, build, pack and scan.
+// Exit status: 0 success, 1 failure, 2 usage error.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/ansi.h"
+#include "cli/project/binary_files.h"
+#include "cli/project/project_json.h"
+#include "cli/project/project_tools.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ksx;
+
+constexpr int kOk = 0;
+constexpr int kFailure = 1;
+constexpr int kUsage = 2;
+
+constexpr const char* kMainHelp = R"(Usage: ksdtool COMMAND [ARGS...]
+
+Tools for KSD documents and their JSON project form.
+
+Commands:
+  dump DOC [--files DIR] [-o OUT.json]
+      print a document, or the document inside a stand-alone package, as JSON
+  build PROJECT.json -o DOC [--version N] [--secure]
+      write a document from its JSON form
+  pack DOC -o OUT [--player EXE] [--one-instance] [--id GUID]
+      make a stand-alone package: the player with the document appended
+  scan PATH...
+      print one JSON line per document found under the paths
+
+Run 'ksdtool COMMAND --help' for the details of a command.
+Exit status: 0 success, 1 failure, 2 usage error.
+)";
+
+constexpr const char* kDumpHelp = R"(Usage: ksdtool dump DOC [--files DIR] [-o OUT.json]
+
+Prints every field of the document DOC as JSON (DOC may also be a stand-alone
+package). Object kinds and script commands appear by name, texts in UTF-8.
+
+  --files DIR   write pictures and data into DIR and refer to them, so that the
+                JSON builds back into a byte-identical document: each picture as a
+                24-bit BMP (a JPEG block as its .jpg) and, where the document holds
+                the block's own bytes, those bytes as a .blk file
+  -o OUT.json   write the JSON to OUT.json instead of standard output; file
+                references are relative to its folder (else to the current folder)
+
+Without --files, pictures and data larger than 4096 bytes appear as size and hash
+only, and such a dump does not build back. Messages of the reader go to standard
+error; the status is 1 when the document ends early.
+)";
+
+constexpr const char* kBuildHelp = R"(Usage: ksdtool build PROJECT.json -o DOC [--version N] [--secure]
+
+Writes the document DOC from the JSON project form that 'ksdtool dump' prints.
+Every field is optional and defaults as in a new document; relative file paths
+resolve against the folder of PROJECT.json. Pictures: {"file": "x.bmp"} or
+{"file": "x.jpg"} with an optional "layout", {"width", "height", "rgb": hex or
+base64}, or a "block" file of stored bytes. Embedded files: {"entryKind",
+"entryName", "file"} or base64 "data". Script statements give "kind" as a command
+name or number. An unknown field name is an error.
+
+  -o DOC        the document to write (required)
+  --version N   write version N (1 to 30) whatever the project says
+  --secure      wrap the document in a compressed secure layer (version 13 or later)
+)";
+
+constexpr const char* kPackHelp = R"(Usage: ksdtool pack DOC -o OUT [--player EXE] [--one-instance] [--id GUID]
+
+Writes the stand-alone package OUT: the player executable with the document DOC
+appended and the package trailer after it. A document already appended to the
+player is cut off first.
+
+  -o OUT          the package to write (required); it is made executable
+  --player EXE    the player to append to (default: ksxplayer beside ksdtool)
+  --one-instance  ask that only one player runs this package at a time
+  --id GUID       the instance id, {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
+                  (default: a fresh one)
+)";
+
+constexpr const char* kScanHelp = R"(Usage: ksdtool scan PATH...
+
+Reads every document under the paths and prints one JSON line for each:
+{"path", "ok", "package", "version", "secureLayers", "pages", "objects" (count
+per kind), "commands" (id: name and count), "unsupported", "truncated",
+"messages"}, or {"path", "ok": false, "error"}. Files named explicitly are always
+reported; inside folders (searched recursively) the *.ksd files, files that begin
+with a KSD magic string, and stand-alone packages are. The status is 1 when any
+document could not be read.
+)";
+
+int Usage(const std::string& message, const char* help) {
+  std::cerr << "ksdtool: " << message << "\n" << help;
+  return kUsage;
+}
+
+int Failure(const std::string& message) {
+  std::cerr << "ksdtool: " << message << "\n";
+  return kFailure;
+}
+
+bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+// Arguments of one command: positional ones and options with or without a value.
+struct Args {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;
+  std::string error;
+  bool help = false;
+
+  std::optional<std::string> value(std::string_view name) const {
+    for (const auto& [key, v] : options)
+      if (key == name) return v;
+    return std::nullopt;
+  }
+  bool flag(std::string_view name) const { return value(name).has_value(); }
+};
+
+Args Parse(const std::vector<std::string>& argv, const std::vector<std::string_view>& withValue,
+           const std::vector<std::string_view>& flags) {
+  Args args;
+  for (size_t i = 0; i < argv.size(); ++i) {
+    const std::string& a = argv[i];
+    if (IsHelp(a)) {
+      args.help = true;
+    } else if (std::find(withValue.begin(), withValue.end(), a) != withValue.end()) {
+      if (i + 1 >= argv.size()) {
+        args.error = a + " needs a value";
+        return args;
+      }
+      if (args.flag(a)) {
+        args.error = a + " given twice";
+        return args;
+      }
+      args.options.emplace_back(a, argv[++i]);
+    } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+      args.options.emplace_back(a, "");
+    } else if (a.size() > 1 && a[0] == '-') {
+      args.error = "unknown option " + a;
+      return args;
+    } else {
+      args.positional.push_back(a);
+    }
+  }
+  return args;
+}
+
+// The folder of this executable, for the default player beside it.
+fs::path OwnFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::current_path() : self.parent_path();
+}
+
+int Dump(const std::vector<std::string>& argv) {
+  Args args = Parse(argv, {"--files", "-o"}, {});
+  if (args.help) return std::cout << kDumpHelp, kOk;
+  if (!args.error.empty()) return Usage(args.error, kDumpHelp);
+  if (args.positional.size() != 1) return Usage("dump takes one document", kDumpHelp);
+  const std::string& docPath = args.positional[0];
+
+  InspectedDocument inspected = InspectDocumentFile(docPath);
+  if (!inspected) return Failure("cannot read " + docPath + ": " + AnsiToUtf8(inspected.error));
+  for (const std::string& m : inspected.outcome.messages) std::cerr << "ksdtool: " << docPath << ": " << AnsiToUtf8(m) << "\n";
+
+  DumpOptions options;
+  const auto out = args.value("-o");
+  if (const auto files = args.value("--files")) options.filesDir = *files;
+  options.refBase = out ? fs::absolute(*out).parent_path() : fs::current_path();
+  DumpResult dump = DocumentToJson(*inspected.document, options);
+  if (!dump.error.empty()) return Failure(dump.error);
+  const std::string text = FormatJson(dump.json);
+  if (out) {
+    if (!WriteBinaryFile(*out, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
+      return Failure("cannot write " + *out);
+  } else {
+    std::cout << text;
+  }
+  if (inspected.outcome.truncated) return Failure(docPath + ": the document ends early; the dump shows what was read");
+  return kOk;
+}
+
+int Build(const std::vector<std::string>& argv) {
+  Args args = Parse(argv, {"-o", "--version"}, {"--secure"});
+  if (args.help) return std::cout << kBuildHelp, kOk;
+  if (!args.error.empty()) return Usage(args.error, kBuildHelp);
+  if (args.positional.size() != 1) return Usage("build takes one project file", kBuildHelp);
+  const auto out = args.value("-o");
+  if (!out) return Usage("build needs -o DOC", kBuildHelp);
+  BuildOptions options;
+  options.secure = args.flag("--secure");
+  if (const auto version = args.value("--version")) {
+    char* end = nullptr;
+    const long v = std::strtol(version->c_str(), &end, 10);
+    if (version->empty() || *end != '\0' || v < 1 || v > 30) return Usage("--version takes 1 to 30", kBuildHelp);
+    options.version = int32_t(v);
+  }
+  const std::string& project = args.positional[0];
+  BuiltDocument built = BuildProjectFile(project, options);
+  if (!built) return Failure("cannot build " + project + ": " + built.error);
+  if (!WriteBinaryFile(*out, built.bytes)) return Failure("cannot write " + *out);
+  return kOk;
+}
+
+int Pack(const std::vector<std::string>& argv) {
+  Args args = Parse(argv, {"-o", "--player", "--id"}, {"--one-instance"});
+  if (args.help) return std::cout << kPackHelp, kOk;
+  if (!args.error.empty()) return Usage(args.error, kPackHelp);
+  if (args.positional.size() != 1) return Usage("pack takes one document", kPackHelp);
+  const auto out = args.value("-o");
+  if (!out) return Usage("pack needs -o OUT", kPackHelp);
+  const std::string id = args.value("--id").value_or("");
+  if (args.flag("--id") && !IsInstanceId(id))
+    return Usage("--id must look like {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", kPackHelp);
+
+  const std::string& docPath = args.positional[0];
+  const fs::path player = args.value("--player").value_or((OwnFolder() / "ksxplayer").string());
+  std::error_code ec;
+  if (!fs::is_regular_file(player, ec)) return Failure("player not found: " + player.string());
+  auto playerBytes = ReadBinaryFile(player);
+  if (!playerBytes) return Failure("cannot read " + player.string());
+  auto document = ReadBinaryFile(docPath);
+  if (!document) return Failure("cannot read " + docPath);
+  PackResult packed = PackDocument(*playerBytes, *document, args.flag("--one-instance"), id);
+  if (!packed) return Failure("cannot pack " + docPath + ": " + packed.error);
+  if (!WriteBinaryFile(*out, packed.bytes)) return Failure("cannot write " + *out);
+  ::chmod(out->c_str(), 0755);
+  return kOk;
+}
+
+int Scan(const std::vector<std::string>& argv) {
+  Args args = Parse(argv, {}, {});
+  if (args.help) return std::cout << kScanHelp, kOk;
+  if (!args.error.empty()) return Usage(args.error, kScanHelp);
+  if (args.positional.empty()) return Usage("scan needs at least one path", kScanHelp);
+  std::vector<fs::path> paths(args.positional.begin(), args.positional.end());
+  std::vector<std::string> errors;
+  int status = kOk;
+  for (const fs::path& target : ScanTargets(paths, errors)) {
+    Json line = ScanDocument(target);
+    if (!line["ok"].get<bool>()) status = kFailure;
+    std::cout << line.dump() << "\n";
+  }
+  for (const std::string& e : errors) status = Failure("cannot scan " + e);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage("no command given", kMainHelp);
+  const std::string command = args.front();
+  args.erase(args.begin());
+  if (IsHelp(command)) return std::cout << kMainHelp, kOk;
+  if (command == "dump") return Dump(args);
+  if (command == "build") return Build(args);
+  if (command == "pack") return Pack(args);
+  if (command == "scan") return Scan(args);
+  return Usage("unknown command " + command, kMainHelp);
+}

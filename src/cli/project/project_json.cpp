@@ -1186,7 +1186,58 @@ Json EncodeDocument(const Document& doc, OutContext& ctx) {
   return j;
 }
 
+// A list goes on one line when it holds only plain values (or lists of them).
+bool InlineList(const Json& j, std::string& out) {
+  if (j.is_object()) return false;
+  if (!j.is_array()) {
+    out += j.dump();
+    return true;
+  }
+  out += '[';
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (i) out += ", ";
+    if (!InlineList(j[i], out)) return false;
+  }
+  out += ']';
+  return true;
+}
+
+void Format(const Json& j, int indent, std::string& out) {
+  constexpr size_t kLineWidth = 100;
+  if (j.is_array()) {
+    std::string line;
+    if (InlineList(j, line) && line.size() + size_t(indent) <= kLineWidth) {
+      out += line;
+      return;
+    }
+  } else if (!j.is_object()) {
+    out += j.dump();
+    return;
+  }
+  if (j.empty()) {
+    out += j.is_object() ? "{}" : "[]";
+    return;
+  }
+  const std::string inner(size_t(indent) + 2, ' ');
+  out += j.is_object() ? "{\n" : "[\n";
+  bool first = true;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (!first) out += ",\n";
+    first = false;
+    out += inner;
+    if (j.is_object()) out += Json(it.key()).dump() + ": ";
+    Format(*it, indent + 2, out);
+  }
+  out += '\n' + std::string(size_t(indent), ' ') + (j.is_object() ? '}' : ']');
+}
+
 }  // namespace
+
+std::string FormatJson(const Json& json) {
+  std::string out;
+  Format(json, 0, out);
+  return out + "\n";
+}
 
 ProjectResult DocumentFromJson(const Json& project, const ProjectInput& input) {
   ProjectResult result;

@@ -51,4 +51,7 @@ struct DumpResult {
 
 DumpResult DocumentToJson(const Document& doc, const DumpOptions& options = {});
 
+// Indented JSON text for people: lists of plain values that fit stay on one line.
+std::string FormatJson(const Json& json);
+
 }  // namespace ksx
