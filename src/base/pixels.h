@@ -24,6 +24,7 @@ struct PixelBuffer {
   const uint8_t* row(int32_t y) const { return rgb.data() + size_t(y) * size_t(width) * 3; }
   // A zeroed picture of this size, or none when the size is refused.
   static std::optional<PixelBuffer> Make(int64_t width, int64_t height);
+  friend bool operator==(const PixelBuffer&, const PixelBuffer&) = default;
 };
 
 // A 32-bit composition surface: rows top to bottom, each pixel blue, green, red, spare.

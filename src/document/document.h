@@ -48,6 +48,7 @@ struct DocumentSettings {
   int32_t maximizeBox = 0;
   int32_t resizable = 0;
   int32_t flashHostOption = 0;
+  friend bool operator==(const DocumentSettings&, const DocumentSettings&) = default;
 };
 
 // Header values that no player behaviour reads, kept in file order so that a
@@ -68,6 +69,7 @@ struct UnusedHeaderValues {
   std::string storedProfileSection;      // as stored, before empty becomes "KSX"
   int32_t storedWindowLayer = 0;         // as stored, before 2 becomes desktop mode
   int32_t storedNoBackground = 0;        // as stored, before a caption or top-most window clears it
+  friend bool operator==(const UnusedHeaderValues&, const UnusedHeaderValues&) = default;
 };
 
 // One wrapper of the secure layer around the document proper.
@@ -77,6 +79,7 @@ struct SecureLayer {
   bool packed = true;  // the plain bytes are stored deflated
   bool noDocument = false;  // the layer announces no plain bytes: an empty project
   std::vector<uint8_t> stored;  // the packed bytes as read, when the reader keeps them
+  friend bool operator==(const SecureLayer&, const SecureLayer&) = default;
 };
 
 struct Document {

@@ -92,6 +92,7 @@ struct PageObject {
   Script& script(int slot) { return scripts[size_t(slot - 1)]; }
   const Script& script(int slot) const { return scripts[size_t(slot - 1)]; }
   bool newForm() const { return formMarker < 0; }
+  friend bool operator==(const PageObject&, const PageObject&) = default;
 };
 
 }  // namespace ksx

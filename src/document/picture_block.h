@@ -34,6 +34,7 @@ struct PictureBlock {
   std::vector<uint8_t> stored;  // every byte of the block as read, when the reader keeps them
 
   bool hasPixels() const { return !pixels.empty(); }
+  friend bool operator==(const PictureBlock&, const PictureBlock&) = default;
 };
 
 // A packed data block (page transition data).
@@ -42,6 +43,7 @@ struct DataBlock {
   bool packed = false;          // stored deflated
   std::vector<uint8_t> stored;  // as read, when the reader keeps them
   bool present() const { return !data.empty(); }
+  friend bool operator==(const DataBlock&, const DataBlock&) = default;
 };
 
 // The picture of a Metafile object: a placeable-metafile header and the bits of an
@@ -49,6 +51,7 @@ struct DataBlock {
 struct MetafileBlock {
   std::vector<uint8_t> header;  // 24 bytes
   std::vector<uint8_t> bits;
+  friend bool operator==(const MetafileBlock&, const MetafileBlock&) = default;
 };
 
 }  // namespace ksx
