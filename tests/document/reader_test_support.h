@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_reader.h"
 #include "base/byte_writer.h"
 #include "document/document.h"
 #include "document/document_reader.h"
