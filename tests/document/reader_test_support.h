@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,8 +21,9 @@ namespace ksx::testing {
 inline std::vector<uint8_t> Take(ByteWriter& w) { return w.take(); }
 
 // Statements given by their object argument; an empty list is an empty script.
-inline void HandScript(ByteWriter& w, std::vector<std::string> args) {
-  w.u32(uint32_t(args.size()));
+// `count` replaces the stored statement count.
+inline void HandScript(ByteWriter& w, std::vector<std::string> args, std::optional<uint32_t> count = {}) {
+  w.u32(count.value_or(uint32_t(args.size())));
   for (const std::string& a : args) {
     w.i32(0);  // Hide
     w.string(a);
@@ -54,6 +56,9 @@ struct HandObject {
   int32_t timerId = 42;
   std::vector<uint8_t> gif{1, 2, 3, 4, 5};
   std::vector<uint8_t> metafileBits;  // a metafile block follows when given
+  std::vector<uint8_t> picture2;      // the block of picture 2, after its present value, when given
+  // Stored counts that differ from the lists written.
+  std::optional<uint32_t> pointCount, memberCount, statementCount;
 };
 
 inline void HandObjectRecord(ByteWriter& w, int32_t v, const HandObject& o) {
@@ -85,7 +90,12 @@ inline void HandObjectRecord(ByteWriter& w, int32_t v, const HandObject& o) {
     w.u32(2);
     w.u32(1);
     w.raw(std::vector<uint8_t>{10, 11, 12, 13, 14, 15});
-    w.u32(0);
+    if (o.picture2.empty()) {
+      w.u32(0);
+    } else {
+      w.u32(1);
+      w.raw(o.picture2);
+    }
     if (o.picture3.empty()) {
       w.u32(0);
     } else {
@@ -105,7 +115,7 @@ inline void HandObjectRecord(ByteWriter& w, int32_t v, const HandObject& o) {
       w.raw(std::vector<uint8_t>{90, 91, 92});
     }
   }
-  w.u32(2);
+  w.u32(o.pointCount.value_or(2));
   for (int32_t c : {1, 2, 3, 4}) w.i32(c);
   if (v >= 22) {
     w.u32(1);
@@ -119,7 +129,7 @@ inline void HandObjectRecord(ByteWriter& w, int32_t v, const HandObject& o) {
   w.i32(o.option7);
   w.u32(o.colourD);
   w.string("Caption");
-  w.u32(2);
+  w.u32(o.memberCount.value_or(2));
   w.string("m1");
   w.string("m2");
   for (int32_t x : {16, 7, 0, 0, 700}) w.i32(x);
@@ -135,7 +145,7 @@ inline void HandObjectRecord(ByteWriter& w, int32_t v, const HandObject& o) {
   }
   if (o.marker < 0 && v >= 4) {
     HandScript(w, {});
-    HandScript(w, {"play"});
+    HandScript(w, {"play"}, o.statementCount);
     HandScript(w, {"three"});
   }
   if (v >= 7 && o.kind == 16) {
@@ -167,7 +177,8 @@ inline void HandObjectRecord(ByteWriter& w, int32_t v, const HandObject& o) {
   if (v >= 24) w.u8(o.flags[6]);
 }
 
-inline void HandPageRecord(ByteWriter& w, int32_t v, const std::string& name, const std::vector<HandObject>& objects) {
+inline void HandPageRecord(ByteWriter& w, int32_t v, const std::string& name, const std::vector<HandObject>& objects,
+                           std::optional<uint32_t> objectCount = {}) {
   w.string(name);
   w.i32(5);
   w.string("k3");
@@ -178,7 +189,7 @@ inline void HandPageRecord(ByteWriter& w, int32_t v, const std::string& name, co
   w.u32(0x00FF00);
   w.i32(1);
   w.i32(0x5900);
-  w.u32(uint32_t(objects.size()));
+  w.u32(objectCount.value_or(uint32_t(objects.size())));
   for (const HandObject& o : objects) HandObjectRecord(w, v, o);
   w.string("t.dat");
   w.string("u1");
@@ -232,8 +243,14 @@ inline std::vector<HandObject> HandObjects() {
   return objects;
 }
 
+// Stored counts that differ from what follows them.
+struct HandCounts {
+  std::optional<uint32_t> pages, objects, values;
+};
+
 // A whole document of version v with distinctive values in every field.
-inline std::vector<uint8_t> HandDocument(int32_t v, const std::vector<HandObject>& objects = HandObjects()) {
+inline std::vector<uint8_t> HandDocument(int32_t v, const std::vector<HandObject>& objects = HandObjects(),
+                                         const HandCounts& counts = {}) {
   ByteWriter w;
   w.string("Kestrelix" + std::to_string(v));
   if (v >= 13) w.u32(0);
@@ -255,8 +272,8 @@ inline std::vector<uint8_t> HandDocument(int32_t v, const std::vector<HandObject
   w.i32(77);
   w.i32(1);
   if (v >= 7) w.string("after");
-  w.u32(1);
-  HandPageRecord(w, v, "P1", objects);
+  w.u32(counts.pages.value_or(1));
+  HandPageRecord(w, v, "P1", objects, counts.objects);
   w.u32(1);
   w.i32(-3);
   w.i32(4);
@@ -304,7 +321,7 @@ inline std::vector<uint8_t> HandDocument(int32_t v, const std::vector<HandObject
     w.i32(0);
   }
   if (v >= 14) {
-    w.u32(2);
+    w.u32(counts.values.value_or(2));
     w.i32(1);
     w.i32(2);
     w.u32(0);
