@@ -116,13 +116,12 @@ bool LooksLikeDocument(std::span<const uint8_t> bytes) {
 InspectedDocument InspectDocument(std::span<const uint8_t> bytes) {
   InspectedDocument result;
   std::span<const uint8_t> project = bytes;
-  PackageLookup package;
-  if (!LooksLikeDocument(bytes)) {
-    package = FindPackage(bytes);
-    if (package.ok()) {
-      project = package.project;
-      result.package = true;
-    }
+  // The trailer decides first: a package's executable may well begin with bytes
+  // that read as a string holding the magic word.
+  PackageLookup package = FindPackage(bytes);
+  if (package.ok()) {
+    project = package.project;
+    result.package = true;
   }
   ReadOptions options;
   options.keepStored = true;
