@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,47 @@ const std::vector<uint8_t> kData = {'t', 'r', 'a', 'n', 's', 'i', 't', 'i', 'o',
 std::vector<uint8_t> WithAfter(std::vector<uint8_t> bytes) {
   for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(kAfter >> (8 * i)));
   return bytes;
+}
+
+// The secure layer keeps what a broken stream gave before it broke.
+TEST(Inflate, PartialKeepsWhatTheStreamGaveBeforeItEnds) {
+  std::vector<uint8_t> plain(100000);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = uint8_t(i * 31 / 7);
+  const auto packed = DeflateZlib(plain);
+  const auto cut = std::vector<uint8_t>(packed.begin(), packed.begin() + long(packed.size() / 2));
+
+  std::vector<uint8_t> out(plain.size(), 0);
+  const PartialInflate whole = InflateZlibPartial(packed, out);
+  EXPECT_TRUE(whole.complete);
+  EXPECT_EQ(whole.produced, plain.size());
+  EXPECT_EQ(out, plain);
+
+  std::vector<uint8_t> part(plain.size(), 0);
+  const PartialInflate half = InflateZlibPartial(cut, part);
+  EXPECT_FALSE(half.complete);
+  ASSERT_GT(half.produced, 0u);
+  ASSERT_LT(half.produced, plain.size());
+  EXPECT_TRUE(std::equal(part.begin(), part.begin() + long(half.produced), plain.begin()));
+  EXPECT_TRUE(std::all_of(part.begin() + long(half.produced), part.end(), [](uint8_t b) { return b == 0; }));
+
+  for (size_t size : {plain.size() - 1, plain.size() + 1}) {
+    std::vector<uint8_t> other(size, 0);
+    EXPECT_FALSE(InflateZlibPartial(packed, other).complete) << size;
+  }
+}
+
+TEST(Inflate, ExactFillsExactlyOrLeavesZeroes) {
+  const auto packed = DeflateZlib(kData);
+  for (size_t size : {kData.size() - 1, kData.size(), kData.size() + 1}) {
+    std::vector<uint8_t> out(size, 0xEE);
+    const bool ok = InflateZlibExact(packed, out);
+    EXPECT_EQ(ok, size == kData.size()) << size;
+    if (ok) {
+      EXPECT_EQ(out, kData);
+    } else {
+      EXPECT_EQ(out, std::vector<uint8_t>(size, 0)) << size;
+    }
+  }
 }
 
 TEST(DataBlocks, ReadAndWriteBackEveryForm) {
