@@ -57,8 +57,10 @@ package). Object kinds and script commands appear by name, texts in UTF-8.
   -o OUT.json   write the JSON to OUT.json instead of standard output; file
                 references are relative to its folder (else to the current folder)
 
-Without --files, pictures and data larger than 4096 bytes appear as size and hash
-only, and such a dump does not build back. Messages of the reader go to standard
+A picture that has a .blk file is built from that file as it is; to have an edited
+picture encoded anew, remove its "block" field. Without --files, pictures and data
+larger than 4096 bytes appear as size and hash only, and such a dump does not build
+back. Messages of the reader go to standard
 error; the status is 1 when the document ends early.
 )";
 
