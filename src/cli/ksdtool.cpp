@@ -60,8 +60,8 @@ package). Object kinds and script commands appear by name, texts in UTF-8.
 A picture that has a .blk file is built from that file as it is; to have an edited
 picture encoded anew, remove its "block" field. Without --files, pictures and data
 larger than 4096 bytes appear as size and hash only, and such a dump does not build
-back. Messages of the reader go to standard
-error; the status is 1 when the document ends early.
+back. Messages of the reader go to standard error; the status is 1 when the
+document ends early.
 )";
 
 constexpr const char* kBuildHelp = R"(Usage: ksdtool build PROJECT.json -o DOC [--version N] [--secure]
