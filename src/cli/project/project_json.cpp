@@ -1,5 +1,6 @@
 #include "cli/project/project_json.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
