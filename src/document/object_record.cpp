@@ -183,7 +183,6 @@ bool ReadObjectRecord(ReadContext& ctx, PageObject& o) {
     return false;
   }
   o.members.clear();
-  o.members.reserve(memberCount);
   for (uint32_t i = 0; i < memberCount && in.ok(); ++i) o.members.push_back(in.string());
 
   FontRecord& f = o.font;

@@ -16,7 +16,6 @@ bool ReadScriptBlock(ByteReader& in, Script& script) {
     in.fail();
     return false;
   }
-  script.statements.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     ScriptStatement st;
     st.kind = in.i32();
