@@ -82,18 +82,18 @@ class LevelReader {
     const uint32_t packedSize = in.u32();
     if (!in.ok()) return endedEarly(ctx);
     layer.packed = packedSize != 0;
+    // The layer's bytes must all be there, and no stream inflates beyond deflate's
+    // ratio: anything else is refused before a buffer is made for it.
+    if (!in.has(layer.packed ? packedSize : plainSize)) {
+      outcome_.truncated = true;
+      return ctx.message(kSecureMessage);
+    }
+    if (layer.packed && !PlausiblePlainSize(packedSize, plainSize)) return ctx.message(kSecureMessage);
     std::vector<uint8_t> plain;
-    if (packedSize == 0) {
+    if (!layer.packed) {
       auto bytes = in.raw(plainSize);
-      if (!in.ok()) return endedEarly(ctx);
       plain.assign(bytes.begin(), bytes.end());
     } else {
-      if (!in.has(packedSize)) {
-        in.fail();
-        return endedEarly(ctx);
-      }
-      // No stream can inflate beyond this; refusing here avoids a huge buffer.
-      if (!PlausiblePlainSize(packedSize, plainSize)) return ctx.message(kSecureMessage);
       auto packed = in.raw(packedSize);
       // A failed inflate leaves what it produced; the rest of the buffer stays zero.
       plain.assign(plainSize, 0);

@@ -204,6 +204,11 @@ TEST(DocumentHeader, BrokenSecureLayersAreRefused) {
   missing.u32(50);
   missing.raw(std::vector<uint8_t>(10, 1));
 
+  auto missingPlain = LayerStart();  // more plain bytes announced than exist
+  missingPlain.u32(0xFFFFFF00);
+  missingPlain.u32(0);
+  missingPlain.raw(std::vector<uint8_t>(10, 1));
+
   std::vector<uint8_t> deep = inner;  // five layers, one more than a document may have
   for (int i = 0; i < 5; ++i) {
     auto w = LayerStart();
@@ -222,7 +227,8 @@ TEST(DocumentHeader, BrokenSecureLayersAreRefused) {
   } cases[] = {
       {"inflate fails", cut.take(), {kSecureFailed}, -1, true},
       {"impossible size", impossible.take(), {kSecureFailed}, 0, false},
-      {"packed bytes missing", missing.take(), {kCorrupted}, 1, false},
+      {"packed bytes missing", missing.take(), {kSecureFailed}, 1, false},
+      {"plain bytes missing", missingPlain.take(), {kSecureFailed}, 1, false},
       {"five layers", deep, {kCorrupted}, 1, false},
   };
   for (const auto& c : cases) {

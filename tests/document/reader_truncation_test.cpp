@@ -12,6 +12,7 @@ using testing::HandDocument;
 using testing::ReadBytes;
 
 constexpr const char* kCorrupted = "This file is corrupted";
+constexpr const char* kSecureFailed = "Uncompression failed (Secure layer)";
 
 std::vector<uint8_t> Secured(const std::vector<uint8_t>& inner) {
   ByteWriter w;
@@ -23,7 +24,9 @@ std::vector<uint8_t> Secured(const std::vector<uint8_t>& inner) {
   return w.take();
 }
 
-void ExpectPrefixAtEveryCut(const std::vector<uint8_t>& bytes, size_t magicEnd) {
+// `endMessages`: the messages a cut may give; exactly one of them is given.
+void ExpectPrefixAtEveryCut(const std::vector<uint8_t>& bytes, size_t magicEnd,
+                            const std::vector<std::string>& endMessages = {kCorrupted}) {
   auto full = ReadBytes(bytes);
   ASSERT_FALSE(full->outcome.truncated);
   ASSERT_TRUE(full->outcome.messages.empty());
@@ -39,7 +42,11 @@ void ExpectPrefixAtEveryCut(const std::vector<uint8_t>& bytes, size_t magicEnd) 
     }
     EXPECT_FALSE(out.loadFailed);
     EXPECT_TRUE(out.truncated);
-    EXPECT_EQ(std::count(out.messages.begin(), out.messages.end(), kCorrupted), 1);
+    EXPECT_EQ(std::count_if(out.messages.begin(), out.messages.end(),
+                            [&](const std::string& m) {
+                              return std::find(endMessages.begin(), endMessages.end(), m) != endMessages.end();
+                            }),
+              1);
 
     const auto& pages = r->doc.pages.pages;
     ASSERT_LE(pages.size(), fullPages.size());
@@ -62,7 +69,7 @@ TEST(DocumentTruncation, EveryCutKeepsAPrefix) {
 }
 
 TEST(DocumentTruncation, EveryCutOfASecureLayerKeepsAPrefix) {
-  ExpectPrefixAtEveryCut(Secured(HandDocument(30)), 12);
+  ExpectPrefixAtEveryCut(Secured(HandDocument(30)), 12, {kCorrupted, kSecureFailed});
 }
 
 }  // namespace
