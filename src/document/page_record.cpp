@@ -101,7 +101,7 @@ void WritePageRecord(ByteWriter& out, const Page& p, int32_t v) {
   out.i32(p.kept2);
   out.string(p.kept3);
   out.i32(p.kept4);
-  out.i32(CursorFromStored(p.storedCursor) == p.cursor ? p.storedCursor : p.cursor + 1);
+  out.i32(CursorFromStored(p.storedCursor) == p.cursor ? p.storedCursor : int32_t(uint32_t(p.cursor) + 1));
   out.i32(p.backgroundImageOn);
   out.i32(p.useFirstPageBackground);
   if (p.backgroundImageOn != 0) {
