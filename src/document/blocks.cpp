@@ -193,39 +193,30 @@ PictureBlock ReadKeeping(ReadContext& ctx, Read read) {
   return b;
 }
 
+// u32 width (the packed-form width announces `readForm` and is followed by the real
+// width), u32 height, then raw pixels or that form.
+PictureBlock ReadAnnouncedPicture(ReadContext& ctx,
+                                  void (*readForm)(ReadContext&, PictureBlock&, uint32_t, uint32_t)) {
+  return ReadKeeping(ctx, [&](PictureBlock& b) {
+    uint32_t width = ctx.in.u32();
+    const bool announced = width == kPackedFormWidth;
+    if (announced) width = ctx.in.u32();
+    const uint32_t height = ctx.in.u32();
+    if (!HeaderRead(ctx)) return;
+    b.storedWidth = int32_t(width);
+    b.storedHeight = int32_t(height);
+    if (announced)
+      readForm(ctx, b, width, height);
+    else
+      ReadRawPixels(ctx, b, width, height);
+  });
+}
+
 }  // namespace
 
-PictureBlock ReadBackgroundPicture(ReadContext& ctx) {
-  return ReadKeeping(ctx, [&](PictureBlock& b) {
-    uint32_t width = ctx.in.u32();
-    const bool firstForm = width == kPackedFormWidth;
-    if (firstForm) width = ctx.in.u32();
-    const uint32_t height = ctx.in.u32();
-    if (!HeaderRead(ctx)) return;
-    b.storedWidth = int32_t(width);
-    b.storedHeight = int32_t(height);
-    if (firstForm)
-      ReadFirstForm(ctx, b, width, height);
-    else
-      ReadRawPixels(ctx, b, width, height);
-  });
-}
+PictureBlock ReadBackgroundPicture(ReadContext& ctx) { return ReadAnnouncedPicture(ctx, ReadFirstForm); }
 
-PictureBlock ReadObjectPicture(ReadContext& ctx) {
-  return ReadKeeping(ctx, [&](PictureBlock& b) {
-    uint32_t width = ctx.in.u32();
-    const bool secondForm = width == kPackedFormWidth;
-    if (secondForm) width = ctx.in.u32();
-    const uint32_t height = ctx.in.u32();
-    if (!HeaderRead(ctx)) return;
-    b.storedWidth = int32_t(width);
-    b.storedHeight = int32_t(height);
-    if (secondForm)
-      ReadSecondForm(ctx, b, width, height);
-    else
-      ReadRawPixels(ctx, b, width, height);
-  });
-}
+PictureBlock ReadObjectPicture(ReadContext& ctx) { return ReadAnnouncedPicture(ctx, ReadSecondForm); }
 
 PictureBlock ReadMaskPicture(ReadContext& ctx) {
   return ReadKeeping(ctx, [&](PictureBlock& b) {
