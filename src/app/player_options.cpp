@@ -1,0 +1,109 @@
+#include "app/player_options.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace ksx {
+namespace {
+
+template <typename Int>
+bool ParseNumber(const std::string& text, Int& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+std::string PlayerUsage() {
+  return
+      "Usage: ksxplayer [OPTIONS] [--] [DOCUMENT [ARG...]]\n"
+      "\n"
+      "Runs a KSD document in a window. Without a DOCUMENT the player runs the project\n"
+      "appended to its own file (a stand-alone package); a DOCUMENT that opens wins.\n"
+      "The ARGs are handed to the document's scripts.\n"
+      "\n"
+      "Options:\n"
+      "  --headless          run without a window or sound device, on a virtual clock\n"
+      "  --run-for MS        headless: virtual milliseconds to run (default 5000)\n"
+      "  --events FILE       headless: input events, one 'MS ACTION ARGS' a line\n"
+      "  --screenshot FILE   headless: write the client area at the end as a PNG\n"
+      "  --vars FILE         headless: write every variable at the end as JSON\n"
+      "  --trace FILE        headless: write observable events as JSON lines\n"
+      "  --seed N            seed of every random source (default 1)\n"
+      "  --srcdir DIR        the folder that stands for the player's own folder\n"
+      "  --drive X=DIR       map the drive letter X: to DIR (C: is / by default)\n"
+      "  --help              show this text\n"
+      "  --version           show the version\n"
+      "\n"
+      "Exit status: 0 normal end, 1 no project could be started, 2 usage error.\n";
+}
+
+PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
+  PlayerOptions o;
+  auto fail = [](std::string message) { return PlayerOptionsResult{std::nullopt, std::move(message)}; };
+  size_t i = 0;
+  for (; i < argv.size(); ++i) {
+    const std::string& a = argv[i];
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    if (a.size() < 2 || a[0] != '-' || a == "-") break;  // the document
+    if (a == "--headless") {
+      o.headless = true;
+      continue;
+    }
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+      continue;
+    }
+    if (a == "--version") {
+      o.version = true;
+      continue;
+    }
+    // Options with a value, given as "--name VALUE" or "--name=VALUE".
+    std::string name = a, value;
+    const size_t eq = a.find('=');
+    const bool inlineValue = a.rfind("--", 0) == 0 && eq != std::string::npos;
+    if (inlineValue) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+    }
+    static const char* const kValued[] = {"--run-for", "--events", "--screenshot", "--vars",
+                                          "--trace",   "--seed",   "--srcdir",     "--drive"};
+    bool known = false;
+    for (const char* k : kValued) known = known || name == k;
+    if (!known) return fail("unknown option '" + a + "'");
+    if (!inlineValue) {
+      if (i + 1 >= argv.size()) return fail("option '" + name + "' needs a value");
+      value = argv[++i];
+    }
+    if (name == "--run-for") {
+      if (!ParseNumber(value, o.runForMs) || o.runForMs < 0) return fail("--run-for needs a number of milliseconds, not '" + value + "'");
+    } else if (name == "--seed") {
+      if (!ParseNumber(value, o.seed)) return fail("--seed needs a whole number, not '" + value + "'");
+    } else if (name == "--events") {
+      o.eventsFile = value;
+    } else if (name == "--screenshot") {
+      o.screenshotFile = value;
+    } else if (name == "--vars") {
+      o.varsFile = value;
+    } else if (name == "--trace") {
+      o.traceFile = value;
+    } else if (name == "--srcdir") {
+      o.srcDir = value;
+    } else {  // --drive X=DIR
+      if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
+        return fail("--drive needs LETTER=FOLDER, not '" + value + "'");
+      o.drives.emplace_back(char(std::toupper(static_cast<unsigned char>(value[0]))), value.substr(2));
+    }
+  }
+  if (i < argv.size()) {
+    o.document = argv[i];
+    o.documentArgs.assign(argv.begin() + std::ptrdiff_t(i) + 1, argv.end());
+  }
+  return {std::move(o), {}};
+}
+
+}  // namespace ksx

@@ -1,0 +1,38 @@
+#pragma once
+// The ksxplayer command line: the player's own options, then the document and the
+// arguments handed to the document's scripts.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ksx {
+
+struct PlayerOptions {
+  bool headless = false;
+  int64_t runForMs = 5000;
+  std::string eventsFile;
+  std::string screenshotFile;
+  std::string varsFile;
+  std::string traceFile;
+  uint64_t seed = 1;
+  std::string srcDir;
+  std::vector<std::pair<char, std::string>> drives;  // letter (upper case) → folder
+  std::string document;                              // empty: the package's own project
+  std::vector<std::string> documentArgs;             // the arguments after the document
+  bool help = false;
+  bool version = false;
+};
+
+struct PlayerOptionsResult {
+  std::optional<PlayerOptions> options;
+  std::string error;  // one line, for a usage error
+};
+
+PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv);
+
+// The text of --help.
+std::string PlayerUsage();
+
+}  // namespace ksx

@@ -1,0 +1,62 @@
+#include "app/player_options.h"
+
+#include <gtest/gtest.h>
+
+namespace ksx {
+namespace {
+
+TEST(PlayerOptions, ReadsEveryOption) {
+  const auto r = ParsePlayerOptions({"--headless", "--run-for", "1200", "--events=ev.txt", "--screenshot", "s.png",
+                                     "--vars", "v.json", "--trace", "t.jsonl", "--seed", "7", "--srcdir", "/srv/demo",
+                                     "--drive", "d=/mnt/cd", "--drive=E=/e", "doc.ksd", "--not-an-option", "two"});
+  ASSERT_TRUE(r.options) << r.error;
+  const PlayerOptions& o = *r.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.runForMs, 1200);
+  EXPECT_EQ(o.eventsFile, "ev.txt");
+  EXPECT_EQ(o.screenshotFile, "s.png");
+  EXPECT_EQ(o.varsFile, "v.json");
+  EXPECT_EQ(o.traceFile, "t.jsonl");
+  EXPECT_EQ(o.seed, 7u);
+  EXPECT_EQ(o.srcDir, "/srv/demo");
+  ASSERT_EQ(o.drives.size(), 2u);
+  EXPECT_EQ(o.drives[0], std::make_pair('D', std::string("/mnt/cd")));
+  EXPECT_EQ(o.drives[1], std::make_pair('E', std::string("/e")));
+  EXPECT_EQ(o.document, "doc.ksd");
+  // Everything after the document belongs to the document's scripts.
+  EXPECT_EQ(o.documentArgs, (std::vector<std::string>{"--not-an-option", "two"}));
+}
+
+TEST(PlayerOptions, DefaultsAndTheDoubleDash) {
+  auto r = ParsePlayerOptions({});
+  ASSERT_TRUE(r.options);
+  EXPECT_FALSE(r.options->headless);
+  EXPECT_EQ(r.options->runForMs, 5000);
+  EXPECT_EQ(r.options->seed, 1u);
+  EXPECT_EQ(r.options->document, "");
+
+  r = ParsePlayerOptions({"--headless", "--", "--odd-name.ksd", "a"});
+  ASSERT_TRUE(r.options);
+  EXPECT_EQ(r.options->document, "--odd-name.ksd");
+  EXPECT_EQ(r.options->documentArgs, std::vector<std::string>{"a"});
+}
+
+TEST(PlayerOptions, UsageErrorsAreOneClearLine) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--run-for"}, "option '--run-for' needs a value"},
+      {{"--run-for", "soon"}, "--run-for needs a number of milliseconds, not 'soon'"},
+      {{"--run-for", "-5"}, "--run-for needs a number of milliseconds, not '-5'"},
+      {{"--seed", "1.5"}, "--seed needs a whole number, not '1.5'"},
+      {{"--drive", "CC=/x"}, "--drive needs LETTER=FOLDER, not 'CC=/x'"},
+      {{"--drive", "1=/x"}, "--drive needs LETTER=FOLDER, not '1=/x'"},
+  };
+  for (const auto& [argv, error] : cases) {
+    const auto r = ParsePlayerOptions(argv);
+    EXPECT_FALSE(r.options);
+    EXPECT_EQ(r.error, error);
+  }
+}
+
+}  // namespace
+}  // namespace ksx
