@@ -1,0 +1,62 @@
+#pragma once
+// The global script variables. One list in creation order; a lookup takes the first
+// record whose name matches. Text variables carry '$' in their names, array elements
+// their index ("a[3]", "s$[-1]"). Indexed by name so lookups do not scan the list.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ksx {
+
+// The number of a record that a text assignment created: "no number here".
+inline constexpr double kNoNumber = 1e-99;
+
+struct Variable {
+  std::string name;
+  double number = 0.0;
+  std::string text;
+};
+
+class VariableStore {
+ public:
+  // Exact names. Each sets only its own half of the record, or appends a record whose
+  // other half is empty (text) or kNoNumber (number). True when the record existed.
+  bool setNumber(std::string_view name, double value);
+  bool setText(std::string_view name, std::string_view text);
+
+  const Variable* find(std::string_view exactName) const;
+  // First record, in creation order, whose name equals `name` ignoring letter case.
+  const Variable* findIgnoringCase(std::string_view name) const;
+
+  // A name passed as text by a command or a function: "a[i]", "a$[2]" and "a[2]$"
+  // become "a[<value>]" / "a$[<value>]", the index being a numeric variable's value or
+  // the text read as a number (never an expression), truncated.
+  std::string normalizeName(std::string_view name) const;
+  // Normalised, then exact.
+  const Variable* lookup(std::string_view name) const;
+  std::optional<double> getNumber(std::string_view name) const;
+  std::optional<std::string> getText(std::string_view name) const;
+
+  // A command's text argument: the text of the variable it names when it is written as
+  // a text variable ('$' after its first character) and exists, else the argument as
+  // written (untrimmed).
+  std::string resolveTextArgument(std::string_view argument) const;
+  // A command's number argument: the number of the variable it names, else the
+  // argument read as a number (0 when it is none).
+  double resolveNumberArgument(std::string_view argument) const;
+
+  const std::vector<Variable>& records() const { return records_; }
+  size_t size() const { return records_.size(); }
+
+ private:
+  Variable& append(std::string_view name);
+
+  std::vector<Variable> records_;
+  std::unordered_map<std::string, size_t> byName_;
+  std::unordered_map<std::string, size_t> byLowerName_;  // first record of each spelling
+};
+
+}  // namespace ksx
