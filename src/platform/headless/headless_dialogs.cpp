@@ -1,0 +1,43 @@
+#include "platform/headless/headless_dialogs.h"
+
+namespace ksx {
+namespace {
+
+std::optional<MessageResult> ResultFromName(std::string_view name) {
+  if (name == "ok") return MessageResult::Ok;
+  if (name == "cancel") return MessageResult::Cancel;
+  if (name == "yes") return MessageResult::Yes;
+  if (name == "no") return MessageResult::No;
+  return std::nullopt;
+}
+
+}  // namespace
+
+MessageResult HeadlessDialogs::message(const MessageBoxRequest& request) {
+  trace_.record("message", {{"title", request.title}, {"text", request.text}});
+  int32_t count = ButtonCount(request.buttons);
+  if (count < 2) return DefaultResult(request);  // no choice: queued answers wait for one
+  std::optional<std::string> answer = takeAnswer(AnswerKind::Button);
+  if (answer) {
+    // An answer naming a button the box does not have presses its default one.
+    std::optional<MessageResult> wanted = ResultFromName(*answer);
+    for (int32_t i = 0; wanted && i < count; ++i) {
+      if (ButtonResult(request.buttons, i) == *wanted) return *wanted;
+    }
+  }
+  return DefaultResult(request);
+}
+
+void HeadlessDialogs::queueAnswer(AnswerKind kind, std::string value) {
+  answers_[size_t(kind)].push_back(std::move(value));
+}
+
+std::optional<std::string> HeadlessDialogs::takeAnswer(AnswerKind kind) {
+  auto& queue = answers_[size_t(kind)];
+  if (queue.empty()) return std::nullopt;
+  std::string value = std::move(queue.front());
+  queue.pop_front();
+  return value;
+}
+
+}  // namespace ksx

@@ -1,0 +1,35 @@
+#pragma once
+// Dialogs of headless runs: answers come from a queue that the events file's `answer`
+// lines feed; without one a message box takes its default button and a picker is
+// cancelled. Every message box goes to the trace.
+#include <array>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/dialogs.h"
+#include "platform/trace_sink.h"
+
+namespace ksx {
+
+enum class AnswerKind { File, Folder, Color, Font, Button };
+inline constexpr size_t kAnswerKinds = 5;
+
+class HeadlessDialogs final : public Dialogs {
+ public:
+  explicit HeadlessDialogs(TraceSink& trace) : trace_(trace) {}
+
+  MessageResult message(const MessageBoxRequest& request) override;
+
+  // Queues the answer for the next dialog of that kind (Windows-1252; for buttons one of
+  // "ok", "cancel", "yes", "no").
+  void queueAnswer(AnswerKind kind, std::string value);
+  // The oldest queued answer of that kind; none means the dialog is cancelled.
+  std::optional<std::string> takeAnswer(AnswerKind kind);
+
+ private:
+  TraceSink& trace_;
+  std::array<std::deque<std::string>, kAnswerKinds> answers_;
+};
+
+}  // namespace ksx

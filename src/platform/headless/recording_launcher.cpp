@@ -1,0 +1,13 @@
+#include "platform/headless/recording_launcher.h"
+
+namespace ksx {
+
+LaunchResult RecordingLauncher::launch(const LaunchRequest& request) {
+  trace_.record("launch", {{"mode", int64_t(request.mode)}, {"target", request.target}, {"params", request.params}});
+  LaunchResult result;
+  result.started = true;
+  result.finished = request.wait;  // a waited program "ended" at once, with exit code 0
+  return result;
+}
+
+}  // namespace ksx
