@@ -105,6 +105,15 @@ bool WriteExact(int fd, const char* data, size_t size) {
   return true;
 }
 
+// Whether some instance holds the lock file (it may still be opening its socket).
+bool Held(const std::string& lockPath) {
+  int fd = open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
+
 }  // namespace
 
 std::string EncodeInstanceRequest(const InstanceRequest& request) {
@@ -254,9 +263,9 @@ void SocketInstanceChannel::serve(int connection) {
     requests_.push_back(std::move(*request));
     notify = notify_;
   }
+  if (notify) notify();  // before the acknowledgement: a sender that got it was heard
   char ack = 'K';
   WriteExact(connection, &ack, 1);
-  if (notify) notify();
 }
 
 bool SocketInstanceChannel::send(std::string_view instanceId, const InstanceRequest& request) {
@@ -264,6 +273,7 @@ bool SocketInstanceChannel::send(std::string_view instanceId, const InstanceRequ
   if (message.size() > kMaxMessageBytes) return false;
   sockaddr_un addr;
   if (!FillAddress(socketPath(instanceId), addr)) return false;
+  std::string lockPath = folder_ + "/" + FileStem(instanceId) + ".lock";
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectPatienceMs);
   for (;;) {
     int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -278,7 +288,7 @@ bool SocketInstanceChannel::send(std::string_view instanceId, const InstanceRequ
     }
     int error = errno;
     close(s);
-    if ((error != ENOENT && error != ECONNREFUSED && error != EAGAIN) ||
+    if ((error != ENOENT && error != ECONNREFUSED && error != EAGAIN) || !Held(lockPath) ||
         std::chrono::steady_clock::now() >= deadline) {
       return false;
     }
