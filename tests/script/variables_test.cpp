@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "script/number_text.h"
+#include "script/variable_profile.h"
+#include "script/variable_store.h"
+
+namespace ksx {
+namespace {
+
+TEST(VariableStore, KeepsCreationOrderAndSetsOnlyOneHalfOfARecord) {
+  VariableStore store;
+  EXPECT_FALSE(store.setNumber("n", 3));
+  EXPECT_FALSE(store.setText("s$", "hi"));
+  EXPECT_TRUE(store.setText("n", "text beside a number"));
+  EXPECT_TRUE(store.setNumber("s$", 7));
+  EXPECT_FALSE(store.setText("t$", ""));
+
+  ASSERT_EQ(store.size(), 3u);
+  const auto& r = store.records();
+  EXPECT_EQ(r[0].name, "n");
+  EXPECT_EQ(r[0].number, 3);
+  EXPECT_EQ(r[0].text, "text beside a number");
+  EXPECT_EQ(r[1].name, "s$");
+  EXPECT_EQ(r[1].number, 7);
+  EXPECT_EQ(r[1].text, "hi");
+  // A record a text made carries the "no number" marker, a number's an empty text.
+  EXPECT_EQ(r[2].number, kNoNumber);
+  EXPECT_EQ(r[2].text, "");
+}
+
+TEST(VariableStore, NamesAreCaseSensitiveExceptForTheIgnoringCaseSearch) {
+  VariableStore store;
+  store.setText("a$", "x");
+  EXPECT_EQ(store.find("A$"), nullptr);
+  EXPECT_FALSE(store.getText("A$").has_value());
+
+  store.setText("CBK_PageName", "first");
+  store.setText("cbk_pagename", "second");  // a distinct record, created later
+  const Variable* v = store.findIgnoringCase("CBK_PAGENAME");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->text, "first");
+  EXPECT_EQ(store.find("cbk_pagename")->text, "second");
+  EXPECT_EQ(store.findIgnoringCase("CBK_Nothing"), nullptr);
+}
+
+TEST(VariableStore, NormalisesIndexedNames) {
+  VariableStore store;
+  store.setNumber("i", 3);
+  store.setNumber("neg", -2.9);
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain", "plain"},
+      {"s$", "s$"},
+      {"a[2]", "a[2]"},
+      {"a[i]", "a[3]"},
+      {"a$[i]", "a$[3]"},
+      {"a[i]$", "a$[3]"},
+      {"a[1.9]", "a[1]"},
+      {"a[neg]", "a[-2]"},
+      {"a[-0.5]", "a[0]"},
+      {"a[unknown]", "a[0]"},
+      {"a$[i+1]", "a$[0]"},  // no expressions here: "i+1" is read as a number
+      {"a$[2abc]", "a$[2]"},
+      {"a[", "a["},
+      {"a]1[", "a]1["},
+      {"a[1e30]", "a[9223372036854775807]"},
+  };
+  for (const auto& [written, stored] : cases) EXPECT_EQ(store.normalizeName(written), stored) << written;
+}
+
+TEST(VariableStore, LookupsByNameNormaliseFirst) {
+  VariableStore store;
+  store.setNumber("k", 2);
+  store.setNumber("a[2]", 5);
+  store.setText("s$[2]", "two");
+  EXPECT_EQ(store.getNumber("a[k]"), 5);
+  EXPECT_EQ(store.getNumber("a[2.7]"), 5);
+  EXPECT_EQ(store.getText("s[k]$"), "two");
+  EXPECT_FALSE(store.getNumber("a[3]").has_value());
+}
+
+TEST(VariableStore, ResolvesTextArguments) {
+  VariableStore store;
+  store.setText("name$", "Logo");
+  store.setText("item$[1]", "first");
+  store.setNumber("one", 1);
+  store.setNumber("count", 4);
+  const std::pair<const char*, const char*> cases[] = {
+      {"name$", "Logo"},
+      {"  name$ ", "Logo"},
+      {"item$[one]", "first"},
+      {"other$", "other$"},   // no such variable: as written
+      {" other$ ", " other$ "},
+      {"count", "count"},     // numbers are never substituted
+      {"$name", "$name"},     // '$' must follow the first character
+      {"Logo", "Logo"},
+      {"", ""},
+  };
+  for (const auto& [argument, resolved] : cases) EXPECT_EQ(store.resolveTextArgument(argument), resolved) << argument;
+}
+
+TEST(VariableStore, ResolvesNumberArguments) {
+  VariableStore store;
+  store.setNumber("count", 4);
+  store.setNumber("v[2]", 9);
+  store.setText("t$", "12");
+  EXPECT_EQ(store.resolveNumberArgument("count"), 4);
+  EXPECT_EQ(store.resolveNumberArgument("v[2]"), 9);
+  EXPECT_EQ(store.resolveNumberArgument("2.5abc"), 2.5);
+  EXPECT_EQ(store.resolveNumberArgument("abc"), 0);
+  EXPECT_EQ(store.resolveNumberArgument("t$"), kNoNumber);  // names a record: its number
+}
+
+TEST(NumberText, FormatsIntegralValuesAsIntegersAndOthersWithTwelveDigits) {
+  const std::pair<double, const char*> cases[] = {
+      {3, "3"},
+      {-7, "-7"},
+      {-0.0, "0"},
+      {2.5, "2.5"},
+      {0.1 + 0.2, "0.3"},
+      {1.0 / 3, "0.333333333333"},
+      {2147483647, "2147483647"},
+      {-2147483648.0, "-2147483648"},
+      {2147483648.0, "2147483648"},   // beyond 32 bits: the general form
+      {1e10, "10000000000"},
+      {123456789012345.0, "1.23456789012e+14"},
+      {1e21, "1e+21"},
+      {kNoNumber, "1e-99"},
+      {1e301, "1e+301"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(FormatNumber(value), text) << value;
+}
+
+TEST(NumberText, ReadsNumbersLikeTheCLibrary) {
+  const std::pair<const char*, double> cases[] = {
+      {"12", 12},     {"  12abc", 12}, {"+3", 3},        {"-1.5e2x", -150}, {"1e", 1},
+      {".5", 0.5},    {"5.", 5},       {"e5", 0},        {"", 0},           {"-", 0},
+      {"0x10", 0},    {"inf", 0},      {"nan", 0},       {"1e-2", 0.01},    {"2E+3", 2000},
+      {"5d2", 5},     {"1 2", 1},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(TextToDouble(text), value) << text;
+  EXPECT_EQ(TextToDouble("5d2", true), 500);
+  EXPECT_EQ(TextToDouble("5D-1", true), 0.5);
+  EXPECT_TRUE(std::isinf(TextToDouble("1e400")));
+  EXPECT_EQ(TextToDouble("1e-400"), 0);
+}
+
+TEST(NumberText, ReadsIntegersSaturating) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const std::pair<const char*, int64_t> cases[] = {
+      {"42", 42},
+      {" -42x", -42},
+      {"2.7", 2},
+      {"abc", 0},
+      {"9223372036854775807", kMax},
+      {"9223372036854775808", kMax},
+      {"99999999999999999999", kMax},
+      {"-9223372036854775808", kMin},
+      {"-99999999999999999999", kMin},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(TextToInteger(text), value) << text;
+}
+
+// The profile store as an initialisation file would hold it.
+class MemoryProfile : public ProfileStore {
+ public:
+  std::map<std::pair<std::string, std::string>, std::string> strings;
+  std::map<std::pair<std::string, std::string>, int32_t> integers;
+
+  int32_t getInt(std::string_view section, std::string_view key, int32_t defaultValue) override {
+    const auto it = integers.find({std::string(section), std::string(key)});
+    return it == integers.end() ? defaultValue : it->second;
+  }
+  std::string getString(std::string_view section, std::string_view key, std::string_view defaultValue) override {
+    const auto it = strings.find({std::string(section), std::string(key)});
+    return it == strings.end() ? std::string(defaultValue) : it->second;
+  }
+  bool setInt(std::string_view section, std::string_view key, int32_t value) override {
+    integers[{std::string(section), std::string(key)}] = value;
+    return true;
+  }
+  bool setString(std::string_view section, std::string_view key, std::string_view value) override {
+    strings[{std::string(section), std::string(key)}] = value;
+    return true;
+  }
+};
+
+TEST(VariableProfile, SavesTextVariablesAsStringsAndAnythingElseAsIntegers) {
+  ExpressionEvaluator ev(1);
+  MemoryProfile profile;
+  ev.variables().setText("s$", "hello");
+  ev.variables().setText("key$", "greeting");
+  ev.variables().setNumber("n", 41.9);
+
+  EXPECT_TRUE(SaveVariable(ev, profile, "KSX", "key$", "s$"));
+  EXPECT_EQ((profile.strings[{"KSX", "greeting"}]), "hello");
+
+  EXPECT_TRUE(SaveVariable(ev, profile, "KSX", "", "n + 1"));
+  EXPECT_EQ((profile.integers[{"KSX", "Default"}]), 42);
+
+  // An unset text variable is evaluated as a number: 0.
+  EXPECT_TRUE(SaveVariable(ev, profile, "KSX", "k", "unset$"));
+  EXPECT_EQ((profile.integers[{"KSX", "k"}]), 0);
+  EXPECT_FALSE(profile.strings.contains({"KSX", "k"}));
+}
+
+TEST(VariableProfile, LoadsIntoNumbersOrNormalisedTextVariables) {
+  ExpressionEvaluator ev(1);
+  MemoryProfile profile;
+  profile.integers[{"Demo", "Default"}] = 7;
+  profile.strings[{"Demo", "word"}] = "value";
+  ev.variables().setNumber("i", 2);
+
+  LoadVariable(ev, profile, "Demo", "", "count");
+  EXPECT_EQ(ev.variables().getNumber("count"), 7);
+  LoadVariable(ev, profile, "Demo", "word", "w[i]$");
+  EXPECT_EQ(ev.variables().getText("w$[2]"), "value");
+  LoadVariable(ev, profile, "Demo", "missing", "m$");
+  EXPECT_EQ(ev.variables().getText("m$"), "");
+  LoadVariable(ev, profile, "Demo", "missing", "m");
+  EXPECT_EQ(ev.variables().getNumber("m"), 0);
+
+  EXPECT_EQ(ProfileSectionName(""), "KSX");
+  EXPECT_EQ(ProfileSectionName("MyApp"), "MyApp");
+}
+
+}  // namespace
+}  // namespace ksx
