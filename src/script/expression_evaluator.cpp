@@ -547,8 +547,9 @@ class ExpressionEvaluator::Parser {
   }
 
   // ---- function arguments ----
-  // The raw text up to the matching ')', split at commas into `count` trimmed
-  // arguments, single quotes removed. None after an error that voids the call.
+  // The raw text up to the matching ')', split at commas (quotes do not protect them)
+  // into `count` trimmed arguments, single quotes removed. None after an error that
+  // voids the call.
   std::optional<std::vector<std::string>> rawArguments(int count) {
     size_t close = pos_ + 1;
     for (int depth = 1; close < expr_.size(); ++close) {
@@ -572,7 +573,8 @@ class ExpressionEvaluator::Parser {
         error(kParameters, "Wrong number of parameters.");
         return std::nullopt;
       }
-      size_t comma = raw.find(',', start);
+      // The last argument takes the rest, so a separator written ',' stays whole.
+      size_t comma = k + 1 == count ? std::string_view::npos : raw.find(',', start);
       if (comma == std::string_view::npos) comma = raw.size();
       std::string_view piece = Trim(raw.substr(start, comma - start));
       if (!piece.empty() && piece.front() == '\'') {
