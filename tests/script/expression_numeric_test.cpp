@@ -207,6 +207,47 @@ TEST(NumericExpressions, ErrorsStillYieldAValue) {
   });
 }
 
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(NumericExpressions, NestingIsBoundedAndChainsAreFlat) {
+  const int limit = ExpressionEvaluator::kMaxNesting;
+  ExpressionEvaluator ev(1);
+  // The whole text is one level; every bracket adds one.
+  EXPECT_EQ(ev.evaluateStatement(Repeat("(", limit - 1) + "7" + Repeat(")", limit - 1)), 7);
+  EXPECT_FALSE(ev.hasError());
+  ev.evaluateStatement(Repeat("(", limit) + "7" + Repeat(")", limit));
+  EXPECT_EQ(ev.errorText(), "Unmatched braces '()'  Expected ')'");
+
+  const std::pair<std::string, int> deep[] = {
+      {Repeat("(", 100000) + "1" + Repeat(")", 100000), 4},
+      {Repeat("a=", 100000) + "1", 4},
+      {Repeat("a[", 100000) + "1" + Repeat("]", 100000), 4},
+      {"r$ = " + Repeat("s$[", 100000), 4},
+      {Repeat("int(", 100000), 4},
+      {Repeat("(a$='x'+b$[", 50000), 4},
+      {Repeat("val(", 100000), 10},  // val takes a text, and val is no text function
+  };
+  for (const auto& [text, error] : deep) {
+    ev.evaluateStatement(text);
+    EXPECT_EQ(ev.errorIndex(), error) << text.substr(0, 12);
+  }
+
+  // Long chains of one level are loops, not recursion.
+  EXPECT_EQ(ev.evaluateStatement(Repeat("1+", 300000) + "1"), 300001);
+  EXPECT_EQ(ev.evaluateStatement(Repeat("2*", 1000) + "0"), 0);
+  EXPECT_EQ(ev.evaluateCondition(Repeat("1=", 100000) + "1"), 1);
+  EXPECT_FALSE(ev.hasError());
+
+  // Numbers of any length.
+  EXPECT_EQ(ev.evaluateStatement(Repeat("9", 5000)), 1e301);
+  EXPECT_EQ(ev.errorIndex(), 23);
+  EXPECT_EQ(ev.evaluateStatement("0." + Repeat("0", 5000) + "1"), 0);
+}
+
 TEST(NumericExpressions, CheckingReportsTheBoxTextAndChangesNothing) {
   EXPECT_EQ(CheckExpression("x = 1", Mode::Statement), std::nullopt);
   EXPECT_EQ(CheckExpression("x = (1", Mode::Statement), "Unmatched braces '()'  Expected ')'\nx = (1 ?????");
