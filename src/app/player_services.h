@@ -1,0 +1,27 @@
+#pragma once
+// The platform services one player window uses; the front end (a desktop window or a
+// headless run) provides them.
+#include "platform/audio_out.h"
+#include "platform/clipboard.h"
+#include "platform/dialogs.h"
+#include "platform/display.h"
+#include "platform/instance_channel.h"
+#include "platform/launcher.h"
+#include "platform/profile_store.h"
+#include "platform/trace_sink.h"
+
+namespace ksx {
+
+struct PlayerServices {
+  Display& display;
+  Dialogs& dialogs;
+  Clipboard& clipboard;
+  Launcher& launcher;
+  ProfileStore& profile;
+  AudioOut& audio;
+  TraceSink& trace;
+  InstanceChannel* instances = nullptr;  // none: every start runs on its own
+  bool changeProcessPriority = true;     // headless runs leave the process as it is
+};
+
+}  // namespace ksx

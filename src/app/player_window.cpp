@@ -1,0 +1,406 @@
+#include "app/player_window.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/command_line.h"
+#include "app/package_trailer.h"
+#include "app/window_shape.h"
+#include "base/ansi.h"
+#include "base/byte_reader.h"
+#include "document/document_reader.h"
+#include "document/object_operations.h"
+
+namespace ksx {
+namespace {
+
+constexpr std::string_view kMagicWord = "Kestrelix";
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// Surfaces hold 0xAARRGGBB; documents give colours as 0x00BBGGRR.
+uint32_t SurfaceColour(uint32_t colorRef) {
+  return 0xFF000000u | (colorRef & 0xFF) << 16 | (colorRef & 0xFF00) | (colorRef >> 16 & 0xFF);
+}
+
+// The target size of a display-mode request.
+WindowSize DisplayModeSize(int32_t mode) {
+  switch (mode) {
+    case 1: return {800, 600};
+    case 2: return {960, 720};
+    case 3: return {1024, 768};
+    default: return {640, 480};
+  }
+}
+
+void PostMessage(MessageLoop& loop, uint32_t id) {
+  Message m;
+  m.id = id;
+  loop.post(std::move(m));
+}
+
+}  // namespace
+
+PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop& loop)
+    : app_(app), s_(services), loop_(loop) {
+  loop_.setSink(this);
+}
+
+PlayerWindow::~PlayerWindow() {
+  loop_.setSink(nullptr);
+  if (s_.instances) s_.instances->setNotify({});
+}
+
+void PlayerWindow::message(const std::string& text) {
+  MessageBoxRequest box;
+  box.title = std::filesystem::path(app_.exeFileName).stem().string();
+  box.text = text;
+  box.icon = MessageIcon::Warning;
+  s_.dialogs.message(box);
+}
+
+void PlayerWindow::Unsupported(const std::string& what) {
+  if (std::find(unsupportedSeen_.begin(), unsupportedSeen_.end(), what) != unsupportedSeen_.end()) return;
+  unsupportedSeen_.push_back(what);
+  s_.trace.record("unsupported", {{"what", what}});
+}
+
+bool PlayerWindow::Start(std::vector<std::string> args) {
+  StartParameter start = ParseNewWindow(std::move(args));
+  args_ = std::move(start.args);
+  newWindowMode_ = start.newWindowMode;
+  startPage_ = std::move(start.startPage);
+  documentPath_ = args_.empty() ? std::string() : args_.front();
+  startingUp_ = true;
+  const bool opened = OpenPlayer();
+  startingUp_ = false;
+  return opened;
+}
+
+bool PlayerWindow::OpenPlayer() {
+  PackageLookup package = ReadPackageFile(app_.exePath);
+  // The player always runs as a package; without its trailer nothing starts, not even
+  // a document named on the command line.
+  if (!package.ok()) {
+    message(package.message);
+    return false;
+  }
+  oneInstance_ = package.oneInstance;
+  instanceId_ = package.instanceId;
+  if (s_.instances && oneInstance_ && !newWindowMode_ &&
+      s_.instances->acquire(instanceId_) == InstanceLock::Held) {
+    InstanceRequest request;
+    request.sender = app_.exeFileName;
+    for (const std::string& a : args_) {
+      // The running instance has another working folder: hand over whole paths.
+      std::error_code ec;
+      const auto absolute = std::filesystem::absolute(a, ec);
+      request.args.push_back(!ec && std::filesystem::exists(absolute, ec) ? absolute.string() : a);
+    }
+    if (s_.instances->send(instanceId_, request)) {
+      handedOver_ = true;
+      return false;
+    }
+  }
+  // A document named on the command line wins when it opens; otherwise, silently,
+  // the package's own project runs.
+  if (!documentPath_.empty() && OpenDocument(documentPath_)) return true;
+  return ReadDocumentBytes(package.project);
+}
+
+bool PlayerWindow::ReadDocumentBytes(std::span<const uint8_t> bytes) {
+  ReadOptions options;
+  options.privateTempFolder = app_.privateTempFolder();
+  options.startingUp = startingUp_;
+  options.message = [this](const std::string& text) { message(text); };
+  const ReadOutcome outcome = ReadDocument(bytes, doc_, options);
+  loadFailed_ = outcome.loadFailed;
+  if (outcome.closeNow) CloseNow();
+  if (outcome.requestClose) RequestClose();
+  return !loadFailed_;
+}
+
+bool PlayerWindow::OpenDocument(const std::string& documentPath) {
+  const auto path = app_.resolve(documentPath);
+  if (!path) return false;
+  const auto bytes = ReadWholeFile(*path);
+  if (!bytes) return false;
+  if (!startingUp_) {
+    doc_.pages.ResetPageState(this);
+    KillPageTimers();
+  }
+  return ReadDocumentBytes(*bytes);
+}
+
+void PlayerWindow::KillPageTimers() {
+  loop_.killTimer(kTimerPending);
+  loop_.killTimer(4);
+  for (int32_t id = 1001; id <= 2000; ++id) loop_.killTimer(id);
+}
+
+void PlayerWindow::InitWindow() {
+  const DocumentSettings& s = doc_.settings;
+  Display& d = s_.display;
+  ApplyDisplayMode();
+  variables_.setText("CBK_AppFileName", app_.exeFileName);
+
+  WindowStyle style;
+  style.caption = s.showCaption != 0;
+  style.minimizeBox = s.minimizeBox != 0;
+  style.maximizeBox = s.maximizeBox != 0;
+  style.sizing = style.caption && s.resizable != 0;
+  d.setStyle(style);
+  d.setClientSize({std::max(s.pageWidth, 1), std::max(s.pageHeight, 1)});
+  d.setZOrder(s.desktopMode ? ZOrder::Bottom : s.alwaysOnTop != 0 ? ZOrder::Topmost : ZOrder::Normal);
+  PlaceWindow();
+  d.setTitle(s.title);
+  d.setOutline(ApplyWindowShape(doc_.pages, s.showCaption, s.windowShape, s.pageWidth, s.pageHeight));
+
+  if (!startPage_.empty()) doc_.pages.GoToPageNamed(startPage_, true, nullptr);
+  if (s_.changeProcessPriority && s.processPriority != 1) {
+    // Raising priority needs privileges; a refusal leaves the process as it is.
+    setpriority(PRIO_PROCESS, 0, s.processPriority == 0 ? -5 : 19);
+  }
+  if (s.kioskMode != 0) {
+    d.grabKeyboard(true);
+    d.inhibitScreenSaver(true);
+    kioskActive_ = true;
+  }
+  d.show();
+  if (deferredMove_) PostMessage(loop_, PM_DEFERREDMOVE);
+  PageStarted();
+  PublishArguments();
+  // Requests arrive on the channel's own thread: note them and wake the loop, which
+  // takes them on its thread (PollActivation).
+  if (s_.instances)
+    s_.instances->setNotify([this] {
+      activationPending_ = true;
+      s_.display.wake();
+    });
+  EnterPage(10);
+  loop_.setTimer(kTimerClock, 500);
+}
+
+void PlayerWindow::ApplyDisplayMode() {
+  DocumentSettings& s = doc_.settings;
+  if (s.displayModeRequest == 0) return;
+  const WindowSize target = DisplayModeSize(s.displayMode);
+  const WindowSize screen = s_.display.screenSize();
+  if (screen.width != target.width && (s.displayModeForced || screen.width >= target.width))
+    displayModeChanged_ = s_.display.setFullScreenMode(target);
+  if (!displayModeChanged_) s.displayModeRequest = 0;
+}
+
+void PlayerWindow::PlaceWindow() {
+  const DocumentSettings& s = doc_.settings;
+  Display& d = s_.display;
+  const FrameExtents frame = d.frameExtents(d.style());
+  const WindowSize client = d.clientSize();
+  const WindowSize screen = d.screenSize();
+  const int32_t width = client.width + frame.width();
+  const int32_t height = client.height + frame.height();
+  Point at{(screen.width - width) / 2, (screen.height - height) / 2};
+  if (s.rememberPosition != 0) {
+    const int32_t x = s_.profile.getInt(s.profileSection, "X", -1);
+    const int32_t y = s_.profile.getInt(s.profileSection, "Y", -1);
+    if (x >= 0 && y >= 0) at = {x, y};
+  }
+  // The top-left corner is applied once the window shows, as the system would
+  // otherwise place a new window there by its own rules.
+  if (at == Point{0, 0})
+    deferredMove_ = at;
+  else
+    d.setPosition(at);
+}
+
+void PlayerWindow::PublishArguments() {
+  for (const auto& [name, value] : PublishedArguments(args_)) variables_.setText(name, value);
+  if (PageObject* o = doc_.pages.FindObject("CBK_CMDLINE")) runScript(o->script(2), *doc_.pages.PageOf(o), o);
+}
+
+void PlayerWindow::PageStarted() {
+  Page* page = doc_.pages.currentPage;
+  if (!page) return;
+  for (auto& o : page->objects) o->hidden = o->initiallyHidden;
+  doc_.pages.mastersStarted = true;
+  variables_.setText("CBK_PageName", page->name);
+  s_.trace.record("page", {{"name", page->name}});
+  loop_.invalidate({0, 0, doc_.settings.pageWidth, doc_.settings.pageHeight});
+}
+
+void PlayerWindow::EnterPage(int64_t delayMs) {
+  Page* page = doc_.pages.currentPage;
+  if (!page || page->enterScript.empty()) return;
+  if (!s_.display.isVisible()) {
+    loop_.setTimer(kTimerEnterScript, delayMs);
+    return;
+  }
+  runScript(page->enterScript, *page, nullptr);
+}
+
+void PlayerWindow::RequestClose() {
+  if (closed_) return;
+  if (PageObject* exitObject = doc_.pages.masterLayer->find("CBK_EXIT", false)) {
+    SetHidden(this, *doc_.pages.masterLayer, *exitObject, 0, false);
+    runScript(exitObject->script(2), *doc_.pages.masterLayer, exitObject);
+    loop_.invalidate(exitObject->rect.inflate(1));
+    return;
+  }
+  CloseNow();
+}
+
+void PlayerWindow::CloseNow() {
+  if (closed_) return;
+  closed_ = true;
+  if (Page* page = doc_.pages.currentPage) closePage(*page);
+  const DocumentSettings& s = doc_.settings;
+  if (s.rememberPosition != 0) {
+    const Point at = s_.display.position();
+    s_.profile.setInt(s.profileSection, "X", at.x);
+    s_.profile.setInt(s.profileSection, "Y", at.y);
+  }
+  if (kioskActive_) {
+    s_.display.inhibitScreenSaver(false);
+    s_.display.grabKeyboard(false);
+    kioskActive_ = false;
+  }
+  if (displayModeChanged_) s_.display.restoreMode();
+  loop_.killAllTimers();
+  s_.trace.record("exit");
+  loop_.quit();
+}
+
+void PlayerWindow::onMessage(Message m) {
+  switch (m.id) {
+    case PM_DEFERREDMOVE:
+      if (deferredMove_) s_.display.setPosition(*deferredMove_);
+      deferredMove_.reset();
+      break;
+    case PM_RUNSCRIPTTEXT:
+      Unsupported("script text");
+      break;
+    default:
+      break;
+  }
+}
+
+void PlayerWindow::PollActivation() {
+  if (activationPending_.exchange(false)) TakeInstanceRequests();
+}
+
+void PlayerWindow::TakeInstanceRequests() {
+  if (!s_.instances) return;
+  while (auto request = s_.instances->takeRequest()) {
+    // Another program's player shares the identifier only by accident.
+    if (request->sender != app_.exeFileName) continue;
+    s_.display.activate();
+    args_ = request->args;
+    PublishArguments();
+    if (args_.empty()) continue;
+    const auto path = app_.resolve(args_.front());
+    const auto bytes = path ? ReadWholeFile(*path) : std::nullopt;
+    if (!bytes) continue;
+    ByteReader in(*bytes);
+    if (in.string().find(kMagicWord) == std::string::npos) continue;
+    if (Page* page = doc_.pages.currentPage) runScript(page->exitScript, *page, nullptr);
+    reopenPath_ = args_.front();
+    reopenPage_.clear();
+    scriptRunning_ = false;
+    loop_.setTimer(kTimerReopen, 100);
+  }
+}
+
+void PlayerWindow::Reopen() {
+  if (scriptRunning_) return;
+  if (reopenPath_.empty()) return;
+  loop_.killTimer(kTimerReopen);
+  if (!OpenDocument(reopenPath_)) return;
+  KillPageTimers();
+  if (!reopenPage_.empty()) doc_.pages.GoToPageNamed(reopenPage_, true, nullptr);
+  PageStarted();
+  EnterPage(1);
+  reopenPath_.clear();
+  reopenPage_.clear();
+}
+
+void PlayerWindow::onInput(const InputEvent& event) {
+  switch (event.kind) {
+    case InputKind::CloseRequest:
+      RequestClose();
+      break;
+    case InputKind::KeyDown:
+      if (event.key == vk::kEscape) RequestClose();
+      break;
+    case InputKind::Exposed:
+    case InputKind::Resized:
+      loop_.invalidate({0, 0, doc_.settings.pageWidth, doc_.settings.pageHeight});
+      break;
+    default:
+      break;
+  }
+}
+
+void PlayerWindow::onPaint(const Rect& clip) {
+  const int32_t w = std::max(doc_.settings.pageWidth, 1), h = std::max(doc_.settings.pageHeight, 1);
+  if (client_.width != w || client_.height != h) {
+    client_.width = w;
+    client_.height = h;
+    client_.pixels.assign(size_t(w) * size_t(h), 0xFFFFFFFFu);
+  }
+  const Rect area = clip.intersect({0, 0, w, h});
+  if (area.isEmpty()) return;
+  const Page* page = doc_.pages.currentPage;
+  const uint32_t fill = SurfaceColour(page ? page->backgroundColour : Rgb(255, 255, 255));
+  for (int32_t y = area.top; y < area.bottom; ++y)
+    std::fill_n(client_.pixels.begin() + ptrdiff_t(size_t(y) * size_t(w) + size_t(area.left)), area.width(), fill);
+  s_.display.present(client_, area);
+}
+
+void PlayerWindow::onTimer(int32_t id) {
+  switch (id) {
+    case kTimerEnterScript:
+      if (s_.display.isVisible()) {
+        loop_.killTimer(kTimerEnterScript);
+        if (Page* page = doc_.pages.currentPage) runScript(page->enterScript, *page, nullptr);
+      }
+      return;
+    case kTimerReopen:
+      Reopen();
+      return;
+    default:
+      break;
+  }
+}
+
+void PlayerWindow::onObjectTimer(const ObjectKey& key) { loop_.killObjectTimer(key); }
+
+// Hosted windows, media and effects arrive with their own parts; until then a page
+// has nothing of that kind to close, release or move.
+void PlayerWindow::closePage(Page&) {}
+void PlayerWindow::releaseBackgroundCache(Page&) {}
+void PlayerWindow::resetTransientState(Page&) {}
+void PlayerWindow::cancelFade(Page&, PageObject&) {}
+void PlayerWindow::startFrameTimer(PageObject&) {}
+void PlayerWindow::showHostedWindows(Page&, PageObject&, bool) {}
+void PlayerWindow::moveHostedWindows(Page&, PageObject&) {}
+
+void PlayerWindow::runScript(const Script& script, Page&, PageObject*) {
+  if (!script.empty()) Unsupported("scripts");
+}
+
+void PlayerWindow::setTimer(int32_t id, int32_t ms) { loop_.setTimer(id, ms); }
+void PlayerWindow::killTimer(int32_t id) { loop_.killTimer(id); }
+
+}  // namespace ksx

@@ -1,0 +1,201 @@
+// ksxplayer: runs a KSD document in a window, or headless on a virtual clock.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/message_loop.h"
+#include "app/player_app.h"
+#include "app/player_options.h"
+#include "app/player_window.h"
+#include "cli/player/vars_json.h"
+#include "platform/clock.h"
+#include "platform/headless/events_file.h"
+#include "platform/headless/headless_clipboard.h"
+#include "platform/headless/headless_dialogs.h"
+#include "platform/headless/headless_display.h"
+#include "platform/headless/null_audio_out.h"
+#include "platform/headless/png_writer.h"
+#include "platform/headless/recording_launcher.h"
+#include "platform/headless/trace_writer.h"
+#include "platform/ini_profile_store.h"
+
+namespace ksx {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitNoProject = 1;
+constexpr int kExitUsage = 2;
+
+int Fail(int code, const std::string& message) {
+  std::fprintf(stderr, "ksxplayer: %s\n", message.c_str());
+  return code;
+}
+
+std::string OwnExecutable(const char* argv0) {
+  std::vector<char> buf(4096);
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  return n > 0 ? std::string(buf.data(), size_t(n)) : std::string(argv0);
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return bool(out.flush());
+}
+
+// Events of the events file, handed to the loop at their virtual times.
+void ScheduleEvents(const std::vector<ScheduledEvent>& events, MessageLoop& loop, HeadlessDisplay& display,
+                    HeadlessDialogs& dialogs, PlayerWindow& window) {
+  auto mouse = [&](int64_t t, InputKind kind, MouseButton button, const ScheduledEvent& e) {
+    InputEvent in;
+    in.kind = kind;
+    in.button = button;
+    in.x = e.x;
+    in.y = e.y;
+    loop.scheduleInput(t, in);
+  };
+  auto key = [&](int64_t t, InputKind kind, const ScheduledEvent& e) {
+    InputEvent in;
+    in.kind = kind;
+    in.key = e.key;
+    in.modifiers = e.modifiers;
+    loop.scheduleInput(t, in);
+  };
+  for (const ScheduledEvent& e : events) {
+    const int64_t t = e.time;
+    switch (e.action) {
+      case EventAction::Move: mouse(t, InputKind::MouseMove, MouseButton::None, e); break;
+      case EventAction::Down: mouse(t, InputKind::MouseDown, MouseButton::Left, e); break;
+      case EventAction::Up: mouse(t, InputKind::MouseUp, MouseButton::Left, e); break;
+      case EventAction::Click:
+        mouse(t, InputKind::MouseDown, MouseButton::Left, e);
+        mouse(t, InputKind::MouseUp, MouseButton::Left, e);
+        break;
+      case EventAction::DoubleClick:
+        mouse(t, InputKind::MouseDown, MouseButton::Left, e);
+        mouse(t, InputKind::MouseUp, MouseButton::Left, e);
+        mouse(t, InputKind::MouseDoubleClick, MouseButton::Left, e);
+        mouse(t, InputKind::MouseUp, MouseButton::Left, e);
+        break;
+      case EventAction::RightDown: mouse(t, InputKind::MouseDown, MouseButton::Right, e); break;
+      case EventAction::RightUp: mouse(t, InputKind::MouseUp, MouseButton::Right, e); break;
+      case EventAction::Key:
+        key(t, InputKind::KeyDown, e);
+        key(t, InputKind::KeyUp, e);
+        break;
+      case EventAction::Hold: key(t, InputKind::KeyDown, e); break;
+      case EventAction::Release: key(t, InputKind::KeyUp, e); break;
+      case EventAction::Type: {
+        InputEvent in;
+        in.kind = InputKind::Text;
+        in.text = e.text;
+        loop.scheduleInput(t, in);
+        break;
+      }
+      case EventAction::Close: {
+        InputEvent in;
+        in.kind = InputKind::CloseRequest;
+        loop.scheduleInput(t, in);
+        break;
+      }
+      case EventAction::Answer:
+        loop.scheduleCall(t, [&dialogs, e] { dialogs.queueAnswer(e.answerKind, e.text); });
+        break;
+      case EventAction::Screenshot:
+        loop.scheduleCall(t, [&display, &loop, e] {
+          loop.paintNow();
+          if (!WritePng(display.presented(), e.text)) Fail(0, "cannot write the screenshot " + e.text);
+        });
+        break;
+      case EventAction::Vars:
+        loop.scheduleCall(t, [&window, e] {
+          if (!WriteText(e.text, VariablesJson(window.variables()))) Fail(0, "cannot write the variables to " + e.text);
+        });
+        break;
+    }
+  }
+}
+
+int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string> args) {
+  std::vector<ScheduledEvent> events;
+  if (!o.eventsFile.empty()) {
+    std::ifstream in(o.eventsFile, std::ios::binary);
+    if (!in) return Fail(kExitUsage, "cannot read the events file " + o.eventsFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    ParsedEvents parsed = ParseEvents(text.str());
+    if (parsed.error) return Fail(kExitUsage, o.eventsFile + ": " + parsed.error->message);
+    events = std::move(parsed.events);
+  }
+
+  VirtualClock clock;
+  MessageLoop loop(clock);
+  TraceWriter trace([&clock] { return clock.nowMs(); });
+  if (!o.traceFile.empty() && !trace.open(o.traceFile))
+    return Fail(kExitUsage, "cannot write the trace " + o.traceFile);
+  HeadlessDisplay display;
+  HeadlessDialogs dialogs(trace);
+  HeadlessClipboard clipboard;
+  RecordingLauncher launcher(trace);
+  // A fresh profile per run keeps headless runs alike on every machine.
+  IniProfileStore profile(app.privateTempFolder().empty() ? std::string("/dev/null")
+                                                          : app.privateTempFolder() + "/profile.ini");
+  NullAudioOut audio;
+  PlayerServices services{display, dialogs, clipboard, launcher, profile, audio, trace, nullptr, false};
+
+  PlayerWindow window(app, services, loop);
+  ScheduleEvents(events, loop, display, dialogs, window);
+  if (!window.Start(std::move(args))) return window.handedOver() ? kExitOk : kExitNoProject;
+  if (!window.closed()) {
+    window.InitWindow();
+    loop.run(o.runForMs);
+  }
+  loop.paintNow();
+  int code = kExitOk;
+  if (!o.screenshotFile.empty() && !WritePng(display.presented(), o.screenshotFile))
+    code = Fail(kExitNoProject, "cannot write the screenshot " + o.screenshotFile);
+  if (!o.varsFile.empty() && !WriteText(o.varsFile, VariablesJson(window.variables())))
+    code = Fail(kExitNoProject, "cannot write the variables to " + o.varsFile);
+  return code;
+}
+
+}  // namespace
+}  // namespace ksx
+
+int main(int argc, char** argv) {
+  using namespace ksx;
+  const auto parsed = ParsePlayerOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) return Fail(kExitUsage, parsed.error + " (see --help)");
+  const PlayerOptions& o = *parsed.options;
+  if (o.help) {
+    std::fputs(PlayerUsage().c_str(), stdout);
+    return kExitOk;
+  }
+  if (o.version) {
+    std::printf("ksxplayer %s\n", KSX_VERSION);
+    return kExitOk;
+  }
+
+  PlayerApp app(OwnExecutable(argv[0]), o.srcDir, ProcessEnvironment());
+  for (const auto& [letter, folder] : o.drives) app.resolver.mapDrive(letter, folder);
+  std::vector<std::string> args;
+  if (!o.document.empty()) {
+    // <SrcDir> is the document's folder when a document named here runs.
+    if (o.srcDir.empty()) {
+      if (auto path = app.resolver.resolve(o.document); path && access(path->c_str(), R_OK) == 0) {
+        const size_t slash = path->rfind('/');
+        app.setSourceFolder(slash == std::string::npos ? "." : path->substr(0, slash == 0 ? 1 : slash));
+      }
+    }
+    args.push_back(o.document);
+    args.insert(args.end(), o.documentArgs.begin(), o.documentArgs.end());
+  }
+  if (o.headless) return RunHeadless(o, app, std::move(args));
+  return Fail(kExitNoProject, "no desktop window yet; run with --headless");
+}
