@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -71,12 +69,32 @@ std::string FormatIni(const IniModel& model) {
   return out;
 }
 
+// Only a regular file is a profile: a device or a pipe at its place is neither read
+// (it could block or never end) nor replaced.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return std::move(ss).str();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, size_t(n));
+  }
+  close(fd);
+  return text;
+}
+
+bool ReplaceableFile(const std::string& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
 }
 
 const std::string* Find(const IniModel& model, std::string_view section, std::string_view key) {
@@ -246,6 +264,7 @@ bool IniProfileStore::setString(std::string_view section, std::string_view key, 
   std::string folder = ParentFolder(path_);
   if (!MakeFolders(folder)) return false;
   FolderLock lock(folder);
+  if (!ReplaceableFile(path_)) return false;
   IniModel model = ParseIni(ReadWholeFile(path_).value_or(std::string()));
   Section* target = nullptr;
   for (Section& s : model) {

@@ -122,6 +122,16 @@ TEST(IniProfileStore, UnwritableLocationFailsWithoutDamage) {
   EXPECT_EQ(store.getInt("KSX", "X", -1), -1);
   EXPECT_EQ(ReadFile(dir.file("blocker")), "a file, not a folder");
   EXPECT_FALSE(IniProfileStore("").setInt("KSX", "X", 1));
+
+  // A pipe (or a device) where the profile should be is neither read nor replaced.
+  std::string fifo = dir.file("fifo.ini");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  IniProfileStore onFifo(fifo);
+  EXPECT_EQ(onFifo.getInt("KSX", "X", -1), -1);  // returns at once instead of blocking
+  EXPECT_FALSE(onFifo.setInt("KSX", "X", 1));
+  struct stat st{};
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(IniProfileStore, DefaultPathFollowsXdgConfigHome) {
