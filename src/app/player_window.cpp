@@ -14,6 +14,7 @@
 #include "base/byte_reader.h"
 #include "document/document_reader.h"
 #include "document/object_operations.h"
+#include "script/command_table.h"
 
 namespace ksx {
 namespace {
@@ -49,6 +50,16 @@ void PostMessage(MessageLoop& loop, uint32_t id) {
   Message m;
   m.id = id;
   loop.post(std::move(m));
+}
+
+// An enter script that moves, minimises or repaints the window, or plays video, waits
+// until the window is visible.
+bool NeedsVisibleWindow(const Script& script) {
+  static const int32_t kIds[] = {CommandTable::FindByName("VideoPlay")->id, CommandTable::FindByName("Minimize")->id,
+                                 CommandTable::FindByName("MoveTo")->id, CommandTable::FindByName("Refresh")->id};
+  return std::any_of(script.statements.begin(), script.statements.end(), [](const ScriptStatement& st) {
+    return std::find(std::begin(kIds), std::end(kIds), st.kind) != std::end(kIds);
+  });
 }
 
 }  // namespace
@@ -243,11 +254,10 @@ void PlayerWindow::PageStarted() {
 void PlayerWindow::EnterPage(int64_t delayMs) {
   Page* page = doc_.pages.currentPage;
   if (!page || page->enterScript.empty()) return;
-  if (!s_.display.isVisible()) {
+  if (NeedsVisibleWindow(page->enterScript))
     loop_.setTimer(kTimerEnterScript, delayMs);
-    return;
-  }
-  runScript(page->enterScript, *page, nullptr);
+  else
+    runScript(page->enterScript, *page, nullptr);
 }
 
 void PlayerWindow::RequestClose() {

@@ -1,0 +1,284 @@
+#include "app/player_window.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/package_trailer.h"
+#include "cli/project/project_tools.h"
+#include "platform/headless/headless_clipboard.h"
+#include "platform/headless/headless_dialogs.h"
+#include "platform/headless/headless_display.h"
+#include "platform/headless/null_audio_out.h"
+#include "platform/headless/recording_launcher.h"
+#include "platform/ini_profile_store.h"
+
+namespace ksx {
+namespace {
+
+constexpr const char* kId = "{11111111-2222-4333-8444-555555555555}";
+
+// Records every trace event as "ev:field=value,...".
+class ListTrace final : public TraceSink {
+ public:
+  void recordFields(std::string_view event, std::span<const TraceField> fields) override {
+    std::string line(event);
+    for (const TraceField& f : fields) {
+      line += (line.size() == event.size() ? ":" : ",") + std::string(f.name) + "=";
+      if (auto* text = std::get_if<std::string_view>(&f.value))
+        line += *text;
+      else
+        line += std::to_string(std::get<int64_t>(f.value));
+    }
+    lines.push_back(line);
+  }
+  std::vector<std::string> lines;
+};
+
+std::vector<uint8_t> Build(const std::string& json) {
+  BuiltDocument built = BuildDocumentText(json);
+  EXPECT_TRUE(built) << built.error;
+  return built.bytes;
+}
+
+void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A player package holding one project, run headless in a fresh folder.
+class PlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ksx-player-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    window_.reset();
+    loop_.reset();
+    app_.reset();
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+
+  // Packs `projectJson` into a stand-in player program.
+  void Package(const std::string& projectJson, bool oneInstance = false) {
+    const std::vector<uint8_t> program = {'\x7f', 'E', 'L', 'F', 0, 1, 2, 3};
+    const PackageBuild pkg = BuildPackage(program, Build(projectJson), oneInstance, kId);
+    ASSERT_TRUE(pkg.error.empty()) << pkg.error;
+    WriteFile(exe(), pkg.bytes);
+  }
+  std::string exe() const { return dir_ + "/player"; }
+
+  bool Start(std::vector<std::string> args = {}, WindowSize screen = {1024, 768}) {
+    // Each start is a fresh process: nothing of an earlier window survives.
+    window_.reset();
+    app_.reset();
+    clock_ = std::make_unique<VirtualClock>();
+    loop_ = std::make_unique<MessageLoop>(*clock_);
+    display_ = std::make_unique<HeadlessDisplay>(screen);
+    dialogs_ = std::make_unique<HeadlessDialogs>(trace_);
+    launcher_ = std::make_unique<RecordingLauncher>(trace_);
+    services_ = std::make_unique<PlayerServices>(PlayerServices{*display_, *dialogs_, clipboard_, *launcher_, profile_,
+                                                                audio_, trace_, nullptr, false});
+    app_ = std::make_unique<PlayerApp>(exe(), dir_, [](const char*) -> const char* { return nullptr; });
+    window_ = std::make_unique<PlayerWindow>(*app_, *services_, *loop_);
+    return window_->Start(std::move(args));
+  }
+  bool StartAndShow(std::vector<std::string> args = {}, WindowSize screen = {1024, 768}) {
+    if (!Start(std::move(args), screen)) return false;
+    window_->InitWindow();
+    loop_->run(100);
+    return true;
+  }
+
+  std::string dir_;
+  std::unique_ptr<VirtualClock> clock_;
+  std::unique_ptr<MessageLoop> loop_;
+  ListTrace trace_;
+  HeadlessClipboard clipboard_;
+  NullAudioOut audio_;
+  IniProfileStore profile_{"/nonexistent/profile.ini"};
+  std::unique_ptr<HeadlessDisplay> display_;
+  std::unique_ptr<HeadlessDialogs> dialogs_;
+  std::unique_ptr<RecordingLauncher> launcher_;
+  std::unique_ptr<PlayerServices> services_;
+  std::unique_ptr<PlayerApp> app_;
+  std::unique_ptr<PlayerWindow> window_;
+};
+
+TEST_F(PlayerTest, WindowTakesSizeStyleAndPlaceFromTheHeader) {
+  struct Case {
+    const char* settings;
+    WindowStyle style;
+    Rect window;  // outer rectangle on a 1024 × 768 screen
+  };
+  const Case cases[] = {
+      // A captioned window that cannot be resized has the thinner dialog frame.
+      {R"("pageWidth": 400, "pageHeight": 300)", {true, true, false, false}, {309, 219, 309 + 406, 219 + 329}},
+      {R"("pageWidth": 400, "pageHeight": 300, "resizable": 1, "maximizeBox": 1)", {true, true, true, true},
+       {304, 214, 304 + 416, 214 + 339}},
+      {R"("pageWidth": 400, "pageHeight": 300, "showCaption": 0, "resizable": 1, "minimizeBox": 0)",
+       {false, false, false, false}, {312, 234, 712, 534}},
+  };
+  for (const Case& c : cases) {
+    Package(std::string(R"({"settings": {)") + c.settings + R"(, "title": "Demo \u00e9"}, "pages": [{}]})");
+    ASSERT_TRUE(StartAndShow()) << c.settings;
+    EXPECT_EQ(display_->style(), c.style) << c.settings;
+    EXPECT_EQ(display_->clientSize(), (WindowSize{400, 300})) << c.settings;
+    EXPECT_EQ(display_->windowRect(), c.window) << c.settings;
+    EXPECT_EQ(display_->title(), "Demo \xE9");
+    EXPECT_TRUE(display_->isVisible());
+  }
+}
+
+TEST_F(PlayerTest, RememberedPositionComesFromTheProfileSection) {
+  struct Case {
+    int x, y;
+    Point expected;
+  };
+  const Case cases[] = {
+      {120, 40, {120, 40}},
+      {-1, 5, {(1024 - 206) / 2, (768 - 229) / 2}},  // a negative value centres
+      {0, 0, {0, 0}},                                // applied once the window shows
+  };
+  for (const Case& c : cases) {
+    IniProfileStore(dir_ + "/profile.ini").setInt("Demo", "X", c.x);
+    IniProfileStore(dir_ + "/profile.ini").setInt("Demo", "Y", c.y);
+    profile_ = IniProfileStore(dir_ + "/profile.ini");
+    Package(R"({"settings": {"pageWidth": 200, "pageHeight": 200, "rememberPosition": 1,
+                "profileSection": "Demo"}, "pages": [{}]})");
+    ASSERT_TRUE(StartAndShow());
+    EXPECT_EQ(display_->position(), c.expected) << c.x << "," << c.y;
+  }
+  // Closing writes the position back.
+  display_->setPosition({77, 88});
+  window_->CloseNow();
+  EXPECT_EQ(IniProfileStore(dir_ + "/profile.ini").getInt("Demo", "X", -1), 77);
+  EXPECT_EQ(IniProfileStore(dir_ + "/profile.ini").getInt("Demo", "Y", -1), 88);
+}
+
+TEST_F(PlayerTest, CommandLineDocumentWinsWhenItOpens) {
+  Package(R"({"pages": [{"name": "Packaged"}]})");
+  WriteFile(dir_ + "/Other.ksd", Build(R"({"pages": [{"name": "From the command line"}]})"));
+
+  ASSERT_TRUE(StartAndShow({dir_ + "/other.KSD", "x"}));  // found ignoring letter case
+  EXPECT_EQ(trace_.lines.front(), "page:name=From the command line");
+  EXPECT_EQ(window_->args(), (std::vector<std::string>{dir_ + "/other.KSD", "x"}));
+  EXPECT_EQ(window_->variables().getText("CmdLineParam$[0]"), "2");
+
+  trace_.lines.clear();
+  ASSERT_TRUE(StartAndShow({dir_ + "/missing.ksd"}));
+  EXPECT_EQ(trace_.lines, std::vector<std::string>{"page:name=Packaged"});  // and no message
+}
+
+TEST_F(PlayerTest, BrokenTrailersStopTheStart) {
+  const std::vector<uint8_t> doc = Build(R"({"pages": [{}]})");
+  PackageBuild pkg = BuildPackage(std::vector<uint8_t>{1, 2, 3}, doc, false, kId);
+  ASSERT_TRUE(pkg.error.empty());
+
+  std::vector<uint8_t> noTrailer = pkg.bytes;
+  noTrailer[noTrailer.size() - 6] = 'x';  // inside "STANDALONE"
+  WriteFile(exe(), noTrailer);
+  WriteFile(dir_ + "/doc.ksd", doc);
+  EXPECT_FALSE(Start({dir_ + "/doc.ksd"}));  // the command line is never looked at
+  EXPECT_EQ(trace_.lines, std::vector<std::string>{"message:title=player,text=Corrupted stand-alone file (1)"});
+
+  trace_.lines.clear();
+  std::vector<uint8_t> badOffset = pkg.bytes;
+  badOffset[badOffset.size() - 4] += 1;  // D one byte too far
+  WriteFile(exe(), badOffset);
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(trace_.lines, std::vector<std::string>{"message:title=player,text=Corrupted stand-alone file (2)"});
+}
+
+TEST_F(PlayerTest, NewWindowParameterChoosesTheStartPage) {
+  Package(R"({"pages": [{"name": "One"}, {"name": "Two"}]})");
+  WriteFile(dir_ + "/doc.ksd", Build(R"({"pages": [{"name": "A"}, {"name": "B"}]})"));
+  ASSERT_TRUE(StartAndShow({dir_ + "/doc.ksd", "VEDI|SA:NEW_WINDOW,b"}));
+  EXPECT_EQ(trace_.lines.front(), "page:name=B");
+  EXPECT_EQ(window_->args(), std::vector<std::string>{dir_ + "/doc.ksd"});  // the parameter stays hidden
+}
+
+TEST_F(PlayerTest, CloseHonoursTheExitObjectOfTheMasterLayer) {
+  Package(R"({"pages": [{}], "masterLayer": {"objects": [{"kind": "Script", "name": "CBK_EXIT", "hidden": 1}]}})");
+  ASSERT_TRUE(StartAndShow());
+  window_->RequestClose();
+  EXPECT_FALSE(window_->closed());
+  EXPECT_EQ(window_->document().pages.masterLayer->objects[0]->hidden, 0);  // shown
+
+  Package(R"({"pages": [{}]})");
+  ASSERT_TRUE(StartAndShow());
+  InputEvent close;
+  close.kind = InputKind::CloseRequest;
+  loop_->postInput(close);
+  loop_->run(200);
+  EXPECT_TRUE(window_->closed());
+  EXPECT_EQ(trace_.lines.back(), "exit");
+}
+
+TEST_F(PlayerTest, KioskModeAndDisplayModeAreUndoneOnClose) {
+  Package(R"({"settings": {"kioskMode": 1, "displayModeRequest": 1, "displayMode": 1}, "pages": [{}]})");
+  ASSERT_TRUE(StartAndShow());
+  EXPECT_TRUE(display_->keyboardGrabbed());
+  EXPECT_TRUE(display_->screenSaverInhibited());
+  EXPECT_EQ(display_->fullScreenMode(), (WindowSize{800, 600}));
+  window_->CloseNow();
+  EXPECT_FALSE(display_->keyboardGrabbed());
+  EXPECT_FALSE(display_->screenSaverInhibited());
+  EXPECT_FALSE(display_->fullScreenMode());
+}
+
+TEST_F(PlayerTest, DisplayModeRequestsFollowTheScreen) {
+  struct Case {
+    const char* settings;
+    WindowSize screen;
+    std::optional<WindowSize> mode;
+  };
+  const Case cases[] = {
+      {R"("displayModeRequest": 1, "displayMode": 3)", {800, 600}, std::nullopt},         // smaller screen
+      {R"("displayModeRequest": 2, "displayMode": 3)", {800, 600}, WindowSize{1024, 768}},  // forced
+      {R"("displayModeRequest": 1, "displayMode": 1)", {800, 600}, std::nullopt},         // already that wide
+      {R"("displayModeRequest": 1, "displayMode": 9)", {1024, 768}, WindowSize{640, 480}},  // unknown: 640 × 480
+  };
+  for (const Case& c : cases) {
+    Package(std::string(R"({"settings": {)") + c.settings + R"(}, "pages": [{}]})");
+    ASSERT_TRUE(StartAndShow({}, c.screen));
+    EXPECT_EQ(display_->fullScreenMode(), c.mode) << c.settings;
+  }
+}
+
+TEST_F(PlayerTest, CaptionlessWindowTakesItsShape) {
+  const char* shaped = R"({"settings": {"showCaption": %d, "windowShape": 1, "pageWidth": 20, "pageHeight": 20},
+                          "shapePoints": [[0,0],[10,0],[10,10],[0,10]], "pages": [{}]})";
+  char json[512];
+  std::snprintf(json, sizeof json, shaped, 0);
+  Package(json);
+  ASSERT_TRUE(StartAndShow());
+  ASSERT_TRUE(display_->outline());
+  EXPECT_TRUE(display_->outline()->contains({10, 10}));
+  EXPECT_FALSE(display_->outline()->contains({11, 5}));
+
+  std::snprintf(json, sizeof json, shaped, 1);
+  Package(json);
+  ASSERT_TRUE(StartAndShow());
+  EXPECT_FALSE(display_->outline());
+}
+
+TEST_F(PlayerTest, PaintFillsThePageBackground) {
+  Package(R"({"settings": {"pageWidth": 8, "pageHeight": 4}, "pages": [{"backgroundColour": "#102030"}]})");
+  ASSERT_TRUE(StartAndShow());
+  loop_->paintNow();
+  const Surface32& shown = display_->presented();
+  ASSERT_EQ(shown.width, 8);
+  ASSERT_EQ(shown.height, 4);
+  EXPECT_EQ(shown.pixels[0] & 0xFFFFFF, 0x102030u);
+  EXPECT_EQ(shown.pixels[31] & 0xFFFFFF, 0x102030u);
+}
+
+}  // namespace
+}  // namespace ksx
