@@ -1,0 +1,122 @@
+// The ksxplayer program itself, run headless as tests and automation run it.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/project/binary_files.h"
+#include "cli/project/project_tools.h"
+#include "run_program.h"
+
+namespace ksx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramRun;
+using test::ReadTextFile;
+
+const fs::path kPlayer = fs::path(KSX_BINARY_DIR) / "ksxplayer";
+const fs::path kBarePlayer = fs::path(KSX_BINARY_DIR) / "ksxplayer.bin";
+
+ProgramRun Player(const std::vector<std::string>& args, const fs::path& dir, const fs::path& program = kPlayer) {
+  return test::RunProgram(program, args, dir);
+}
+
+void WriteDocument(const fs::path& path, const std::string& json) {
+  BuiltDocument built = BuildDocumentText(json);
+  ASSERT_TRUE(built) << built.error;
+  ASSERT_TRUE(WriteBinaryFile(path, built.bytes));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Ksxplayer, HelpVersionAndUsageErrors) {
+  const fs::path dir = test::ScratchFolder("player");
+  ProgramRun help = Player({"--help"}, dir);
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--headless", "--run-for", "--events", "--screenshot", "--vars", "--trace", "--seed",
+                             "--srcdir", "--drive"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(Player({"--version"}, dir).out.rfind("ksxplayer ", 0), 0u);
+
+  ProgramRun bad = Player({"--headless", "--frob"}, dir);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "ksxplayer: unknown option '--frob' (see --help)\n");
+
+  ASSERT_TRUE(WriteBinaryFile(dir / "events.txt", std::vector<uint8_t>{'1', '0', ' ', 'j', 'u', 'm', 'p', '\n'}));
+  ProgramRun events = Player({"--headless", "--events", "events.txt"}, dir);
+  EXPECT_EQ(events.status, 2);
+  EXPECT_EQ(Lines(events.err).size(), 1u) << events.err;
+  EXPECT_NE(events.err.find("line 1"), std::string::npos) << events.err;
+}
+
+TEST(Ksxplayer, AloneItShowsTheShowcase) {
+  const fs::path dir = test::ScratchFolder("player");
+  ProgramRun run = Player({"--headless", "--run-for", "300", "--trace", "t.jsonl", "--vars", "v.json",
+                           "--screenshot", "s.png"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto trace = Lines(ReadTextFile(dir / "t.jsonl"));
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace[0], R"({"t":0,"ev":"page","name":"Welcome"})");
+  const std::string vars = ReadTextFile(dir / "v.json");
+  EXPECT_NE(vars.find(R"({"name": "CmdLineParam$[0]", "number": 1e-99, "text": "0"})"), std::string::npos) << vars;
+  EXPECT_NE(vars.find(R"({"name": "CBK_PageName", "number": 1e-99, "text": "Welcome"})"), std::string::npos);
+
+  // The screenshot is the client area the showcase asks for.
+  FILE* f = std::fopen((dir / "s.png").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_read_info(png, info);
+  EXPECT_EQ(png_get_image_width(png, info), 640u);
+  EXPECT_EQ(png_get_image_height(png, info), 480u);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+}
+
+TEST(Ksxplayer, DocumentOnTheCommandLineAndItsArguments) {
+  const fs::path dir = test::ScratchFolder("player");
+  WriteDocument(dir / "Doc.ksd", R"({"pages": [{"name": "Mine"}]})");
+  ProgramRun run = Player({"--headless", "--trace", "t.jsonl", "--vars", "v.json", "doc.ksd", "a", "b c"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(ReadTextFile(dir / "t.jsonl"))[0], R"({"t":0,"ev":"page","name":"Mine"})");
+  const std::string vars = ReadTextFile(dir / "v.json");
+  EXPECT_NE(vars.find(R"("CmdLineParam$[0]", "number": 1e-99, "text": "3")"), std::string::npos) << vars;
+  EXPECT_NE(vars.find(R"("CmdLineParam$[3]", "number": 1e-99, "text": "b c")"), std::string::npos) << vars;
+
+  // A document that does not open leaves the package's own project, silently.
+  run = Player({"--headless", "--trace", "t.jsonl", "missing.ksd"}, dir);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(Lines(ReadTextFile(dir / "t.jsonl"))[0], R"({"t":0,"ev":"page","name":"Welcome"})");
+  EXPECT_EQ(ReadTextFile(dir / "t.jsonl").find("message"), std::string::npos);
+}
+
+TEST(Ksxplayer, WithoutItsTrailerNothingStarts) {
+  const fs::path dir = test::ScratchFolder("player");
+  WriteDocument(dir / "doc.ksd", R"({"pages": [{}]})");
+  ProgramRun run = Player({"--headless", "--trace", "t.jsonl", "doc.ksd"}, dir, kBarePlayer);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadTextFile(dir / "t.jsonl"),
+            R"x({"t":0,"ev":"message","title":"ksxplayer","text":"Corrupted stand-alone file (1)"})x" "\n");
+}
+
+TEST(Ksxplayer, CloseEventEndsTheRunEarly) {
+  const fs::path dir = test::ScratchFolder("player");
+  WriteDocument(dir / "doc.ksd", R"({"pages": [{"name": "P"}]})");
+  ASSERT_TRUE(WriteBinaryFile(dir / "ev.txt", std::vector<uint8_t>{'#', '\n', '2', '5', '0', ' ', 'c', 'l', 'o', 's', 'e', '\n'}));
+  ProgramRun run = Player({"--headless", "--events", "ev.txt", "--trace", "t.jsonl", "doc.ksd"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(ReadTextFile(dir / "t.jsonl")),
+            (std::vector<std::string>{R"({"t":0,"ev":"page","name":"P"})", R"({"t":250,"ev":"exit"})"}));
+}
+
+}  // namespace
+}  // namespace ksx
