@@ -144,8 +144,9 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
   HeadlessClipboard clipboard;
   RecordingLauncher launcher(trace);
   // A fresh profile per run keeps headless runs alike on every machine.
-  IniProfileStore profile(app.privateTempFolder().empty() ? std::string("/dev/null")
-                                                          : app.privateTempFolder() + "/profile.ini");
+  if (app.privateTempFolder().empty())
+    return Fail(kExitNoProject, "cannot make a private temporary folder in " + app.folders.tempFolder);
+  IniProfileStore profile(app.privateTempFolder() + "/profile.ini");
   NullAudioOut audio;
   PlayerServices services{display, dialogs, clipboard, launcher, profile, audio, trace, nullptr, false};
 
