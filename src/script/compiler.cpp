@@ -205,9 +205,8 @@ bool compile(Script& script, std::string_view text, bool showMessages, const Com
   int64_t sourceLine = 0;
   for (size_t start = 0, end; (end = source.find('\n', start)) != npos; start = end + 1) {
     lineNumber = SaturateTo<int32_t>(++sourceLine);
-    size_t stop = end;
-    if (stop > start && source[stop - 1] == '\r') --stop;
-    const std::string_view line = Trim(std::string_view(source).substr(start, stop - start));
+    // Trimming also drops the CR of a CR LF line end.
+    const std::string_view line = Trim(std::string_view(source).substr(start, end - start));
     if (line.empty()) continue;
     if (classifyLine(probe, line, showMessages, numbered)) {
       kept.emplace_back(std::string(line), lineNumber);
