@@ -1,4 +1,4 @@
-// ksdtool: the document tools on the command line: dump, build, pack and scan.
+// ksdtool: the document tools on the command line: dump, build, pack, scan and check.
 // Exit status: 0 success, 1 failure, 2 usage error.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "cli/project/binary_files.h"
 #include "cli/project/project_json.h"
 #include "cli/project/project_tools.h"
+#include "script/compiler.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ Commands:
       make a stand-alone package: the player with the document appended
   scan PATH...
       print one JSON line per document found under the paths
+  check FILE...
+      compile script texts and print the compiler's messages
 
 Run 'ksdtool COMMAND --help' for the details of a command.
 Exit status: 0 success, 1 failure, 2 usage error.
@@ -71,8 +74,10 @@ Every field is optional and defaults as in a new document; relative file paths
 resolve against the folder of PROJECT.json. Pictures: {"file": "x.bmp"} or
 {"file": "x.jpg"} with an optional "layout", {"width", "height", "rgb": hex or
 base64}, or a "block" file of stored bytes. Embedded files: {"entryKind",
-"entryName", "file"} or base64 "data". Script statements give "kind" as a command
-name or number. An unknown field name is an error.
+"entryName", "file"} or base64 "data". A script is a list of statements, whose
+"kind" is a command name or number, or its source text: a text, or {"source":
+text or list of lines}, compiled as the player compiles scripts (a script that
+does not compile cleanly is an error). An unknown field name is an error.
 
   -o DOC        the document to write (required)
   --version N   write version N (1 to 30) whatever the project says
@@ -101,6 +106,16 @@ per kind), "commands" (id: name and count), "unsupported", "truncated",
 reported; inside folders (searched recursively) the *.ksd files, files that begin
 with a KSD magic string, and stand-alone packages are. The status is 1 when any
 document could not be read.
+)";
+
+constexpr const char* kCheckHelp = R"(Usage: ksdtool check FILE...
+
+Compiles each FILE as the player compiles script text and prints every message
+the compiler shows, as FILE:LINE: and the message (its further lines indented);
+messages about the whole script have no line number. A file is read as UTF-8
+when it is valid UTF-8, else as Windows-1252; lines may end in LF or CR LF.
+The status is 1 when a script does not compile cleanly: a line fails, or If and
+End or For and Next do not balance.
 )";
 
 int Usage(const std::string& message, const char* help) {
@@ -259,6 +274,72 @@ int Scan(const std::vector<std::string>& argv) {
   return status;
 }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = uint8_t(s[i]);
+    size_t n = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + n >= s.size()) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto b = uint8_t(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (b & 0x3F);
+    }
+    if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// Scripts are Windows-1252 inside the player; files saved by today's editors are
+// mostly UTF-8, so those are converted.
+std::string ScriptFileText(const std::vector<uint8_t>& bytes) {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return IsUtf8(text) ? Utf8ToAnsi(text) : std::string(text);
+}
+
+std::string Indented(std::string text) {
+  for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 5) text.replace(at, 1, "\n    ");
+  return text;
+}
+
+int Check(const std::vector<std::string>& argv) {
+  Args args = Parse(argv, {}, {});
+  if (args.help) return std::cout << kCheckHelp, kOk;
+  if (!args.error.empty()) return Usage(args.error, kCheckHelp);
+  if (args.positional.empty()) return Usage("check needs at least one script file", kCheckHelp);
+  int status = kOk;
+  for (const std::string& file : args.positional) {
+    auto bytes = ReadBinaryFile(file);
+    if (!bytes) {
+      status = Failure("cannot read " + file);
+      continue;
+    }
+    Script script;
+    const bool clean = compile(script, ScriptFileText(*bytes), true, [&](const CompilerMessage& m) {
+      std::cout << file << ":" << (m.line > 0 ? std::to_string(m.line) + ":" : "") << " "
+                << Indented(AnsiToUtf8(m.text)) << "\n";
+    });
+    if (!clean) status = kFailure;
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,5 +352,6 @@ int main(int argc, char** argv) {
   if (command == "build") return Build(args);
   if (command == "pack") return Pack(args);
   if (command == "scan") return Scan(args);
+  if (command == "check") return Check(args);
   return Usage("unknown command " + command, kMainHelp);
 }

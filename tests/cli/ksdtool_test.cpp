@@ -81,7 +81,7 @@ TEST(Ksdtool, HelpDescribesEveryCommand) {
   const fs::path dir = Scratch();
   ToolRun top = Ksdtool({"--help"}, dir);
   EXPECT_EQ(top.status, 0);
-  for (const char* command : {"dump", "build", "pack", "scan"}) {
+  for (const char* command : {"dump", "build", "pack", "scan", "check"}) {
     EXPECT_NE(top.out.find(std::string("  ") + command + " "), std::string::npos) << command;
     ToolRun help = Ksdtool({command, "--help"}, dir);
     EXPECT_EQ(help.status, 0) << command;
@@ -108,6 +108,8 @@ TEST(Ksdtool, UsageMistakesExitWithTwo) {
       {{"pack", "a.ksd"}, "ksdtool: pack needs -o OUT"},
       {{"pack", "a.ksd", "-o", "x", "--id", "1234"}, "ksdtool: --id must look like"},
       {{"scan"}, "ksdtool: scan needs at least one path"},
+      {{"check"}, "ksdtool: check needs at least one script file"},
+      {{"check", "a.txt", "--strict"}, "ksdtool: unknown option --strict"},
   };
   for (const Case& c : cases) {
     ToolRun run = Ksdtool(c.args, dir);
@@ -282,6 +284,44 @@ TEST(Ksdtool, DumpOfADocumentThatEndsEarlyShowsWhatWasRead) {
   EXPECT_EQ(Json::parse(run.out)["settings"]["title"], "ksxplayer showcase");
   EXPECT_NE(run.err.find("ksdtool: half.ksd: This file is corrupted\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("the document ends early"), std::string::npos) << run.err;
+}
+
+void WriteText(const fs::path& p, std::string_view text) {
+  ASSERT_TRUE(WriteBinaryFile(p, std::vector<uint8_t>(text.begin(), text.end())));
+}
+
+TEST(Ksdtool, CheckPrintsTheCompilerMessagesOfEachScript) {
+  const fs::path dir = Scratch();
+  WriteText(dir / "good.txt", "\xEF\xBB\xBF** greeting\r\nIf (count > 2) Then\r\n  Message(\"Caf\xC3\xA9\",\"hi\")\r\nEnd\r\n");
+  WriteText(dir / "empty.txt", "");
+  WriteText(dir / "bad.txt", "Hide(\"a\")\n\nFrobnicate(\"x\")\nIf (1) Then\nFor i=1 to 5\n");
+  // The same unknown name saved as UTF-8 and as Windows-1252.
+  WriteText(dir / "utf8.txt", "Caf\xC3\xA9()");
+  WriteText(dir / "ansi.txt", "Caf\xE9()");
+
+  for (const char* good : {"good.txt", "empty.txt"}) {
+    ToolRun run = Ksdtool({"check", good}, dir);
+    EXPECT_EQ(run.status, 0) << good << ": " << run.out << run.err;
+    EXPECT_EQ(run.out, "") << good;
+  }
+
+  ToolRun bad = Ksdtool({"check", "bad.txt"}, dir);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out,
+            "bad.txt:3: Unknown function frobnicate\n"
+            "    Frobnicate(\"x\")\n"
+            "bad.txt:5: Expecting 'To'\n"
+            "    Format is (example): For i=1 To 5\n"
+            "bad.txt: Expected 'End' \n"
+            "    You have more 'If' than 'End' commands.\n");
+  EXPECT_EQ(bad.err, "");
+
+  ToolRun both = Ksdtool({"check", "utf8.txt", "ansi.txt", "good.txt", "missing.txt"}, dir);
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.out,
+            "utf8.txt:1: Unknown function caf\xC3\xA9\n    Caf\xC3\xA9()\n"
+            "ansi.txt:1: Unknown function caf\xC3\xA9\n    Caf\xC3\xA9()\n");
+  EXPECT_EQ(both.err, "ksdtool: cannot read missing.txt\n");
 }
 
 }  // namespace

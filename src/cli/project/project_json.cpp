@@ -1,5 +1,6 @@
 #include "cli/project/project_json.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "render/codecs/bmp_decoder.h"
 #include "render/codecs/jpeg_decoder.h"
 #include "script/command_table.h"
+#include "script/compiler.h"
 
 namespace ksx {
 namespace {
@@ -429,14 +431,56 @@ void Decode(const Json& v, ScriptStatement& s, const std::string& path, const In
     if (const CommandRow* row = CommandTable::FindById(s.kind)) s.argCount = row->argCount;
 }
 
-// A script is a list of statements, or {"statements": [...], "trailer": n}.
+// A compiler message on one line: its own lines joined, with the source line first.
+std::string OneLine(const CompilerMessage& m) {
+  std::string out = m.line > 0 ? "line " + std::to_string(m.line) + ": " : "";
+  std::string_view text = m.text;
+  for (bool first = true; !text.empty(); first = false) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view part = Trim(text.substr(0, end));
+    if (!first && !part.empty()) out += ": ";
+    out += AnsiToUtf8(part);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return out;
+}
+
+// Script source text, as one text or a list of lines, compiled as the player compiles
+// it; a project whose script does not compile cleanly does not build.
+void CompileSource(const Json& v, Script& script, const std::string& path, const InContext& ctx) {
+  std::string text;
+  if (v.is_array()) {
+    for (size_t i = 0; i < v.size(); ++i) {
+      std::string line;
+      Decode(v[i], line, Index(path, i), ctx);
+      text += line + "\r\n";
+    }
+  } else {
+    Decode(v, text, path, ctx);
+  }
+  std::vector<CompilerMessage> messages;
+  if (compile(script, text, true, [&](const CompilerMessage& m) { messages.push_back(m); })) return;
+  std::string error = "script does not compile: ";
+  error += messages.empty() ? std::string("unbalanced blocks") : OneLine(messages.front());
+  if (messages.size() > 1) error += " (and " + std::to_string(messages.size() - 1) + " more messages)";
+  Fail(path, error);
+}
+
+// A script is a list of statements, {"statements": [...], "trailer": n}, or its source
+// text: a text, or {"source": text or list of lines, "trailer": n}.
 void Decode(const Json& v, Script& script, const std::string& path, const InContext& ctx) {
   script = Script{};
   if (v.is_array()) {
     Decode(v, script.statements, path, ctx);
     return;
   }
+  if (v.is_string()) {
+    CompileSource(v, script, path, ctx);
+    return;
+  }
   Reader r(v, path, ctx);
+  if (r.has("source") && r.has("statements")) Fail(path, "give either \"source\" or \"statements\", not both");
+  if (const Json* source = r.take("source")) CompileSource(*source, script, r.at("source"), ctx);
   r("statements", script.statements);
   r("trailer", script.trailer);
   r.finish();
