@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,12 @@ class FuzzHost : public ksx::EvaluatorHost {
   FuzzHost() {
     char pattern[] = "/tmp/ksx_expr_fuzz_XXXXXX";
     const char* folder = mkdtemp(pattern);
+    if (folder) folder_ = folder;
     drives_.mapDrive('C', folder ? folder : "/nonexistent");
+  }
+  ~FuzzHost() override {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
   std::optional<std::string> resolveFile(std::string_view documentPath) override {
     // Only plain names inside the folder: fuzzed paths must not reach other files.
@@ -31,6 +37,7 @@ class FuzzHost : public ksx::EvaluatorHost {
   }
 
  private:
+  std::string folder_;
   ksx::PathResolver drives_;
 };
 
