@@ -24,6 +24,13 @@
 #include "platform/headless/recording_launcher.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/ini_profile_store.h"
+#include "platform/sdl/exit_guard.h"
+#include "platform/sdl/sdl_audio_out.h"
+#include "platform/sdl/sdl_clipboard.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/zenity_dialogs.h"
+#include "platform/socket_instance_channel.h"
+#include "platform/spawn_launcher.h"
 
 namespace ksx {
 namespace {
@@ -166,6 +173,51 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
   return code;
 }
 
+int RunWindowed(PlayerApp& app, std::vector<std::string> args) {
+  std::string error;
+  std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(&error);
+  if (!display) return Fail(kExitNoProject, "cannot open a window: " + error + " (--headless runs without one)");
+  SteadyClock clock;
+  PlayerWindow* window = nullptr;
+  MessageLoop* loopRef = nullptr;
+  // Waiting for input is where events of the window and of other instances arrive.
+  auto collect = [&](int timeoutMs) {
+    display->waitForEvent(timeoutMs);
+    while (auto event = display->pollEvent()) loopRef->postInput(std::move(*event));
+    if (window) window->PollActivation();
+  };
+  MessageLoop loop(clock, collect);
+  loopRef = &loop;
+
+  ZenityDialogs dialogs(
+      [&](int32_t maxWaitMs) {
+        collect(maxWaitMs);
+        loop.pumpPending();
+      },
+      display->nativeWindowId());
+  std::unique_ptr<Clipboard> clipboard = SdlClipboard::Open();
+  std::unique_ptr<AudioOut> audio = SdlAudioOut::Open();
+  if (!audio) audio = std::make_unique<NullAudioOut>();  // no sound device: play silently
+  HeadlessClipboard memoryClipboard;
+  SpawnLauncher launcher;
+  const EnvLookup env = ProcessEnvironment();
+  IniProfileStore profile(IniProfileStore::DefaultPath(env));
+  SocketInstanceChannel instances(SocketInstanceChannel::DefaultFolder(env));
+  NullTraceSink trace;
+  PlayerServices services{*display, dialogs, clipboard ? *clipboard : memoryClipboard, launcher, profile, *audio,
+                          trace, &instances, true};
+
+  PlayerWindow player(app, services, loop);
+  window = &player;
+  if (!player.Start(std::move(args))) return player.handedOver() ? kExitOk : kExitNoProject;
+  if (!player.closed()) {
+    player.InitWindow();
+    loop.run();
+  }
+  display->undoDesktopChanges();
+  return kExitOk;
+}
+
 }  // namespace
 }  // namespace ksx
 
@@ -198,5 +250,5 @@ int main(int argc, char** argv) {
     args.insert(args.end(), o.documentArgs.begin(), o.documentArgs.end());
   }
   if (o.headless) return RunHeadless(o, app, std::move(args));
-  return Fail(kExitNoProject, "no desktop window yet; run with --headless");
+  return RunWindowed(app, std::move(args));
 }
