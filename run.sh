@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and shows the showcase project.
+# Installs what is missing, builds, and shows the showcase: in a window when a
+# display exists, else headless, writing a screenshot of the first page.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -7,6 +8,11 @@ cd "$(dirname "$0")"
 cmake -S . -B build >/dev/null
 cmake --build build -j2
 
-# The player's window comes with the shell; until then this prints the showcase's
-# model as ksdtool reads it.
-./build/ksdtool dump build/showcase.ksd
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec ./build/ksxplayer "$@"
+fi
+shot=build/showcase.png
+./build/ksxplayer --headless --run-for 2000 --trace build/showcase-trace.jsonl --screenshot "$shot" "$@"
+echo "No display: ran the showcase headless for 2 s of virtual time."
+echo "Screenshot: $shot"
+echo "Trace:      build/showcase-trace.jsonl"
