@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libpng-dev
   nlohmann-json3-dev
   libjpeg-turbo-progs imagemagick
-  libsdl2-dev libx11-dev libxext-dev xvfb xauth zenity xdg-utils
+  libsdl2-dev libx11-dev libxext-dev xvfb xauth xfonts-base zenity xdg-utils
 )
 
 missing=()

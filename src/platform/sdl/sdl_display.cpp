@@ -221,7 +221,17 @@ Point SdlDisplay::clientOrigin() const {
 
 void SdlDisplay::show() {
   SDL_ShowWindow(window_);
+  coverScreenIfUnmanaged();
   if (zOrder_ == ZOrder::Bottom) LowerWindow(window_);
+}
+
+void SdlDisplay::coverScreenIfUnmanaged() {
+  // SDL asks the window manager for full screen; a bare X server (a kiosk often has
+  // no manager) needs the window placed over the screen directly.
+  if (!fullScreen_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) || HasWindowManager(window_)) return;
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &bounds) != 0) return;
+  PlaceWindow(window_, bounds.x, bounds.y, bounds.w, bounds.h);
 }
 
 void SdlDisplay::hide() { SDL_HideWindow(window_); }
@@ -380,6 +390,7 @@ bool SdlDisplay::setFullScreenMode(WindowSize size) {
   if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
   fullScreen_ = size;
   presentedInto_ = nullptr;
+  coverScreenIfUnmanaged();
   applyOutline();
   pending_.push_back(ExposedEvent());
   return true;
@@ -393,6 +404,11 @@ void SdlDisplay::restoreMode() {
   SDL_SetWindowSize(window_, std::max(client_.width, 1), std::max(client_.height, 1));
   applyStyle();
   if (positioned_) setPosition(position_);
+  if (!HasWindowManager(window_)) {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    PlaceWindow(window_, x, y, std::max(client_.width, 1), std::max(client_.height, 1));
+  }
   applyOutline();
   pending_.push_back(ExposedEvent());
 }
@@ -415,6 +431,7 @@ void SdlDisplay::undoDesktopChanges() {
   if (keyboardGrabbed_) grabKeyboard(false);
   if (screenSaverInhibited_) inhibitScreenSaver(false);
   if (fullScreen_) {
+    // Only what gives the screen back; this may run inside a signal handler.
     SDL_SetWindowFullscreen(window_, 0);
     fullScreen_.reset();
     presentedInto_ = nullptr;

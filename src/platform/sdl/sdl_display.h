@@ -81,6 +81,7 @@ class SdlDisplay final : public Display {
   Point clientOrigin() const;
   FrameExtents currentFrame() const;
   void fillOutsideClient(SDL_Surface* target);
+  void coverScreenIfUnmanaged();
   void pumpInto();
 
   SDL_Window* window_ = nullptr;

@@ -15,6 +15,10 @@ bool AcquireSdlVideo(std::string* error) {
   // survives losing the focus.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The window surface stays plain shared memory: an accelerated one would re-create
+  // the system window (dialogs attached to it would lose it) and buys nothing for
+  // copying finished frames.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
     return false;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 namespace ksx {
 namespace {
@@ -62,6 +63,30 @@ void LowerWindow(SDL_Window* window) {
   if (!x.display) return;
   XLowerWindow(x.display, x.window);
   XFlush(x.display);
+}
+
+bool HasWindowManager(SDL_Window* window) {
+  X11Window x = X11Of(window);
+  if (!x.display) return true;
+  ::Window root = DefaultRootWindow(x.display);
+  Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(x.display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                                  &after, &data) == Success &&
+               data && count == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+void PlaceWindow(SDL_Window* window, int x, int y, int width, int height) {
+  X11Window w = X11Of(window);
+  if (!w.display || width <= 0 || height <= 0) return;
+  XMoveResizeWindow(w.display, w.window, x, y, unsigned(width), unsigned(height));
+  XRaiseWindow(w.display, w.window);
+  XSync(w.display, False);
 }
 
 }  // namespace ksx

@@ -19,4 +19,10 @@ void SetWindowManagerHints(SDL_Window* window, bool caption, bool sizing, bool m
 // Bottom of the stacking order, without activating the window.
 void LowerWindow(SDL_Window* window);
 
+// Whether a window manager runs (it honours full-screen requests; without one, the
+// window must cover the screen by itself).
+bool HasWindowManager(SDL_Window* window);
+// Moves and sizes the system window directly, for desktops without a window manager.
+void PlaceWindow(SDL_Window* window, int x, int y, int width, int height);
+
 }  // namespace ksx
