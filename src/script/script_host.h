@@ -1,0 +1,52 @@
+#pragma once
+// What running scripts need from the player window: its document, repainting, the
+// message pump that keeps the window alive during long runs, message boxes, and a
+// place to report commands this player does not do yet.
+#include <string>
+#include <string_view>
+
+#include "base/geometry.h"
+
+namespace ksx {
+
+class CPageManager;
+
+// What pumping the window's messages saw.
+enum class PumpResult {
+  Continue,
+  PageChanged,  // a page or document change happened meanwhile: the run must end
+  Quit,         // the player is closing (or a headless run reached its end)
+};
+
+class ScriptHost {
+ public:
+  virtual ~ScriptHost() = default;
+
+  // False once the window is gone: nothing runs any more.
+  virtual bool windowExists() { return true; }
+  // The loaded document's pages; none while no document is loaded.
+  virtual CPageManager* pageManager() = 0;
+
+  // Client rectangles to repaint; `erase` repaints the background under them too.
+  virtual void invalidate(const Rect& rect, bool erase) = 0;
+  virtual void invalidateWindow() = 0;
+  // Handles every pending window message (input, paint, timers) and reports whether a
+  // page or document change or a quit happened meanwhile. Clears the page-change flag
+  // first, so only changes made during this pump count.
+  virtual PumpResult pumpMessages() = 0;
+  // Raises the page-change flag, as a page change does: pumps in progress report it.
+  virtual void notePageChange() = 0;
+
+  virtual void showMessage(std::string_view text) = 0;
+  // A Yes/No box; true for Yes.
+  virtual bool askYesNo(std::string_view text) = 0;
+  // The OK action of the window: the player closes.
+  virtual void closeWindow() = 0;
+
+  // Path macros replaced, for file-name arguments.
+  virtual std::string expandPath(std::string_view text) { return std::string(text); }
+  // A command this player does not do yet reached the dispatcher.
+  virtual void unsupported(std::string_view commandName) = 0;
+};
+
+}  // namespace ksx
