@@ -174,35 +174,90 @@ const FunctionRow* FindFunction(const FunctionRow (&table)[N], std::string_view 
 // Written as a text variable: a '$' after the first character.
 bool NamesTextVariable(std::string_view s) { return s.find('$', 1) != std::string_view::npos; }
 
+
+// ---- the tree ----
+
+enum class NodeKind : uint8_t {
+  // numbers
+  Const, Pass, Chain, Power, NumGet, NumSet, TextAssign, TextCompare, TextBad, Rnd, Int, Abs, Val,
+  NumFunc,
+  // texts
+  StrExpr, Literal, TextGet, SysVar, TextFunc, Macro, ListMacro, Empty,
+};
+
+// Where the first error found while reading the text is raised: evaluation order is
+// reading order, so the walk raises it at the same point among the errors that only
+// values can cause (overflow, overlong texts).
+enum class Mark : uint8_t { None, Before, After };
+
+struct Node {
+  explicit Node(NodeKind k) : kind(k) {}
+
+  NodeKind kind;
+  Mark mark = Mark::None;
+  bool overflowCheck = false;  // a product level: values above the limit are capped
+  bool voided = false;         // StrExpr: the whole text is empty; TextFunc: no call
+  char op = 0;                 // TextCompare
+  int a = -1;                  // children
+  int b = -1;
+  uint32_t first = 0;          // Chain and StrExpr: their links
+  uint32_t count = 0;
+  size_t position = 0;         // cursor where a value-caused error is placed
+  double number = 0;
+  std::string name;            // variable name (before its index), literal, macro
+  const FunctionRow* function = nullptr;
+  std::vector<std::string> args;
+  mutable size_t slot = VariableStore::npos;  // where `name` was found, in the store
+  mutable uint64_t slotStore = 0;             // of this identity
+};
+
+struct Link {
+  char op;          // Chain: & | < > l(<=) g(>=) = n(<>) x(no operator) + - * /
+  int node;
+  size_t position;  // StrExpr: cursor after the operand
+};
+
 }  // namespace
 
-// One evaluation: the cursor over the expression and the grammar. Errors go to the
-// evaluator; the first one of an evaluation is kept.
-class ExpressionEvaluator::Parser {
+struct ExpressionEvaluator::Compiled {
+  std::string expr;
+  std::vector<Node> nodes;
+  std::vector<Link> links;
+  int root = -1;
+  int errorIndex = 0;  // the first error found while reading
+  std::string errorText;
+  std::string errorPlace;
+};
+
+// Reads an expression text into a tree. Mirrors the grammar character by character;
+// nothing here looks at variables or the owner, so a tree serves every later run.
+class ExpressionEvaluator::Compiler {
  public:
-  Parser(ExpressionEvaluator& evaluator, std::string_view text, EvaluationMode mode)
-      : ev_(evaluator), condition_(mode == EvaluationMode::Condition) {
+  Compiler(Compiled& out, std::string_view text, EvaluationMode mode)
+      : c_(out), condition_(mode == EvaluationMode::Condition) {
     text = Trim(text);
     // A text ends at a NUL byte, as it would for the library functions it meets.
-    expr_ = text.substr(0, text.find('\0'));
+    c_.expr = text.substr(0, text.find('\0'));
     skipBlanks();
   }
 
-  double run() {
-    const double value = bitLevel();
+  void run() {
+    int root = bitLevel();
+    bool first = false;
     if (cur() == ')')
-      error(kBraces, " : You have more ')' braces than '('");
+      first = error(kBraces, " : You have more ')' braces than '('");
     else if (!atEnd())
-      error(kLeftover, "", expr_);
-    return value;
+      first = error(kLeftover, "", c_.expr);
+    if (first) root = markAfter(root);
+    c_.root = root;
   }
 
  private:
   // ---- cursor ----
-  bool atEnd() const { return pos_ >= expr_.size(); }
-  char cur() const { return atEnd() ? '\0' : expr_[pos_]; }
+  bool atEnd() const { return pos_ >= c_.expr.size(); }
+  char cur() const { return atEnd() ? '\0' : c_.expr[pos_]; }
   void skipBlanks() {
-    while (pos_ < expr_.size() && (expr_[pos_] == ' ' || expr_[pos_] == '\t')) ++pos_;
+    while (pos_ < c_.expr.size() && (c_.expr[pos_] == ' ' || c_.expr[pos_] == '\t')) ++pos_;
   }
   // Blanks never count: the cursor moves to the next character that is no blank.
   void advance() {
@@ -210,17 +265,41 @@ class ExpressionEvaluator::Parser {
     skipBlanks();
   }
 
-  void error(int index, std::string_view detail, std::optional<std::string_view> place = std::nullopt) {
-    if (ev_.errorIndex_ != 0) return;
-    ev_.errorIndex_ = index;
-    ev_.errorText_ = std::string(ErrorTableText(index)) + " " + std::string(detail);
-    if (place)
-      ev_.errorPlace_ = std::string(*place);
-    else
-      ev_.errorPlace_ = expr_.substr(0, pos_ + 1) + " ?????";
+  // True for the first error: the caller marks where it is raised.
+  bool error(int index, std::string_view detail, std::optional<std::string_view> place = std::nullopt) {
+    if (c_.errorIndex != 0) return false;
+    c_.errorIndex = index;
+    c_.errorText = std::string(ErrorTableText(index)) + " " + std::string(detail);
+    c_.errorPlace = place ? std::string(*place) : c_.expr.substr(0, pos_ + 1) + " ?????";
+    return true;
   }
 
-  // Letters, digits and '_' from the cursor on.
+  int add(Node node) {
+    c_.nodes.push_back(std::move(node));
+    return int(c_.nodes.size() - 1);
+  }
+  int constant(double value, bool marked = false) {
+    Node n(NodeKind::Const);
+    n.number = value;
+    if (marked) n.mark = Mark::After;
+    return add(std::move(n));
+  }
+  int markAfter(int child) {
+    Node n(NodeKind::Pass);
+    n.a = child;
+    n.mark = Mark::After;
+    return add(std::move(n));
+  }
+  int chain(int first, const std::vector<Link>& links) {
+    if (links.empty()) return first;
+    Node n(NodeKind::Chain);
+    n.a = first;
+    n.first = uint32_t(c_.links.size());
+    n.count = uint32_t(links.size());
+    c_.links.insert(c_.links.end(), links.begin(), links.end());
+    return add(std::move(n));
+  }
+
   std::string identifier() {
     std::string name;
     while (IsLetter(cur()) || IsDigit(cur())) {
@@ -231,26 +310,23 @@ class ExpressionEvaluator::Parser {
   }
 
   // ---- numeric grammar, loosest level first ----
-  double bitLevel() {
-    if (depth_ >= kMaxNesting) {
-      error(kBraces, " Expected ')'");
-      return 0;
-    }
+  int bitLevel() {
+    if (depth_ >= kMaxNesting) return constant(0, error(kBraces, " Expected ')'"));
     ++depth_;
-    double value = comparison();
+    const int first = comparison();
+    std::vector<Link> links;
     while (cur() == '&' || cur() == '|') {
       const char op = cur();
       advance();
-      const int64_t a = SaturateTo<int64_t>(value);
-      const int64_t b = SaturateTo<int64_t>(comparison());
-      value = double(op == '&' ? (a & b) : (a | b));
+      links.push_back({op, comparison(), 0});
     }
     --depth_;
-    return value;
+    return chain(first, links);
   }
 
-  double comparison() {
-    double value = additive();
+  int comparison() {
+    const int first = additive();
+    std::vector<Link> links;
     while (IsComparison(cur())) {
       std::string op(1, cur());
       advance();
@@ -258,87 +334,84 @@ class ExpressionEvaluator::Parser {
         op += cur();
         advance();
       }
-      const double right = additive();
-      if (op == "<")
-        value = value < right;
-      else if (op == ">")
-        value = value > right;
-      else if (op == "<=" || op == "=<")
-        value = value <= right;
-      else if (op == ">=" || op == "=>")
-        value = value >= right;
-      else if (op == "=" || op == "==")
-        value = std::fabs(value - right) <= 1e-10;
-      else if (op == "<>" || op == "><")
-        value = value != right;
+      char code = 'x';
+      if (op == "<") code = '<';
+      else if (op == ">") code = '>';
+      else if (op == "<=" || op == "=<") code = 'l';
+      else if (op == ">=" || op == "=>") code = 'g';
+      else if (op == "=" || op == "==") code = '=';
+      else if (op == "<>" || op == "><") code = 'n';
+      links.push_back({code, additive(), 0});
     }
-    return value;
+    return chain(first, links);
   }
 
-  double additive() {
-    double value = multiplicative();
+  int additive() {
+    const int first = multiplicative();
+    std::vector<Link> links;
     while (cur() == '+' || cur() == '-') {
       const char op = cur();
       advance();
-      const double right = multiplicative();
-      value = op == '+' ? value + right : value - right;
+      links.push_back({op, multiplicative(), 0});
     }
-    return value;
+    return chain(first, links);
   }
 
-  double multiplicative() {
-    double value = power();
+  int multiplicative() {
+    const int first = power();
+    std::vector<Link> links;
     while (cur() == '*' || cur() == '/') {
       const char op = cur();
       advance();
-      const double right = power();
-      if (op == '*')
-        value *= right;
-      else
-        value = right == 0 ? 0 : value / right;
+      links.push_back({op, power(), 0});
     }
-    if (value > kOverflowLimit) {
-      value = kOverflowLimit;
-      error(kOverflow, "");
+    int result = chain(first, links);
+    const Node& n = c_.nodes[size_t(result)];
+    if (n.kind == NodeKind::Const && n.mark == Mark::None && !(n.number > kOverflowLimit)) return result;
+    if (n.overflowCheck) {  // a bracketed product: the outer check is a step of its own
+      Node pass(NodeKind::Pass);
+      pass.a = result;
+      result = add(std::move(pass));
     }
-    return value;
+    c_.nodes[size_t(result)].overflowCheck = true;
+    c_.nodes[size_t(result)].position = pos_;
+    return result;
   }
 
-  double power() {
-    double value = primary();
-    if (cur() == '^') {
-      advance();
-      value = WholePower(value, primary());
-    }
-    return value;
+  int power() {
+    const int base = primary();
+    if (cur() != '^') return base;
+    advance();
+    Node n(NodeKind::Power);
+    n.a = base;
+    n.b = primary();
+    return add(std::move(n));
   }
 
-  double primary() {
+  int primary() {
     const char c = cur();
     if (IsDigit(c) || c == '-') return number();
     if (c == '(') return bracketed();
     if (IsLetter(c)) return name();
-    error(kSyntax, "");
-    return -1;
+    return constant(-1, error(kSyntax, ""));
   }
 
-  double bracketed() {
+  int bracketed() {
     advance();
-    const double value = bitLevel();
+    int inner = bitLevel();
+    bool first;
     if (cur() != ')') {
-      error(kBraces, " Expected ')'");
+      first = error(kBraces, " Expected ')'");
     } else {
       advance();
-      checkNoOperandFollows();
+      first = operandFollows();
     }
-    return value;
+    return first ? markAfter(inner) : inner;
   }
 
-  void checkNoOperandFollows() {
-    if (IsLetter(cur()) || cur() == '(') error(kOperandMissing, "");
-  }
+  bool operandFollows() { return (IsLetter(cur()) || cur() == '(') && error(kOperandMissing, ""); }
 
-  double number() {
+  int number() {
     std::string text;
     for (;;) {
       const char c = cur();
@@ -352,66 +425,66 @@ class ExpressionEvaluator::Parser {
       }
       advance();
     }
-    checkNoOperandFollows();
-    return TextToDouble(text, true);
+    const bool first = operandFollows();
+    return constant(TextToDouble(text, true), first);
   }
 
-  // "[expr]" at the cursor, as the decimal text of its truncated value.
-  std::string index() {
+  // "[expr]" at the cursor: the index expression.
+  int index() {
     advance();
-    const double value = bitLevel();
+    int inner = bitLevel();
+    bool first;
     if (cur() != ']') {
-      error(kBraces, " Expected ']'");
+      first = error(kBraces, " Expected ']'");
     } else {
       advance();
-      checkNoOperandFollows();
+      first = operandFollows();
     }
-    return std::to_string(SaturateTo<int64_t>(value));
+    return first ? markAfter(inner) : inner;
   }
 
-  double name() {
+  int name() {
     const std::string id = identifier();
     if (cur() == '$') {
       advance();
-      return textVariable(cur() == '[' ? id + "$[" + index() + "]" : id + "$");
+      const int at = cur() == '[' ? index() : -1;
+      return textVariable(id + "$", at);
     }
-    if (id == "TRUE") return 1;
-    if (id == "FALSE") return 0;
+    if (id == "TRUE") return constant(1);
+    if (id == "FALSE") return constant(0);
     if (cur() == '(') {
       if (const FunctionRow* row = FindFunction(kNumericFunctions, id)) return numericFunction(*row);
     }
-    std::string full = id;
+    int at = -1;
     if (cur() == '[') {
-      full += "[" + index() + "]";
+      at = index();
       if (cur() == '$') {  // "name[i]$" is the text element "name$[i]"
         advance();
-        return textVariable(full.insert(id.size(), "$"));
+        return textVariable(id + "$", at);
       }
     }
+    Node n(NodeKind::NumGet);
+    n.name = id;
+    n.a = at;
     if (cur() == '=' && !condition_) {
       advance();
-      const double value = bitLevel();
-      ev_.variables_.setNumber(full, value);
-      return value;
+      n.kind = NodeKind::NumSet;
+      n.b = bitLevel();
     }
-    const Variable* v = ev_.variables_.find(full);
-    return v ? v->number : 0;
-  }
-
-  std::string textOf(const std::string& name) const {
-    const Variable* v = ev_.variables_.find(name);
-    return v ? v->text : std::string();
+    return add(std::move(n));
   }
 
   // A text variable in a numeric expression: its assignment or comparison.
-  double textVariable(const std::string& full) {
+  int textVariable(std::string base, int at) {
+    Node n(NodeKind::TextBad);
+    n.name = std::move(base);
+    n.a = at;
     if (cur() == '=') {
       advance();
-      const std::string value = stringExpression();
-      if (condition_) return textOf(full) == value ? 1 : 0;
-      ev_.variables_.setText(full, value);
-      ev_.lastAssignedString_ = value;
-      return 1;
+      n.kind = condition_ ? NodeKind::TextCompare : NodeKind::TextAssign;
+      n.op = '=';
+      n.b = stringExpression();
+      return add(std::move(n));
     }
     if (condition_ && (cur() == '<' || cur() == '>')) {
       std::string op(1, cur());
@@ -420,87 +493,88 @@ class ExpressionEvaluator::Parser {
         op += cur();
         advance();
       }
-      const std::string right = stringExpression();
-      const int order = textOf(full).compare(right);
-      if (op == ">") return order > 0;
-      if (op == "<") return order < 0;
-      if (op == "<>" || op == "><") return order != 0;
-      return 0;
+      n.kind = NodeKind::TextCompare;
+      n.op = op == ">" ? '>' : op == "<" ? '<' : (op == "<>" || op == "><") ? 'n' : 'x';
+      n.b = stringExpression();
+      return add(std::move(n));
     }
-    if (atEnd())
-      error(kGeneral, "Using String variable in the wrong place \nor as a part of non-string expression..");
-    else
-      error(kGeneral, "String on wrong place \nor using string in non-string expression.");
-    return 0;
+    const bool first =
+        atEnd() ? error(kGeneral, "Using String variable in the wrong place \nor as a part of non-string expression..")
+                : error(kGeneral, "String on wrong place \nor using string in non-string expression.");
+    if (first) n.mark = Mark::After;
+    return add(std::move(n));
   }
 
   // ---- string expressions ----
   // Operands joined by '+', one after the other; nothing here recurses per '+'.
-  std::string stringExpression() {
-    std::string result;
-    bool wholeEmpty = false;
+  int stringExpression() {
+    bool voided = false;
+    std::vector<Link> operands;
     for (;;) {
-      const std::string part = stringOperand(wholeEmpty);
-      if (!wholeEmpty && result.size() + part.size() > kMaxTextLength) {
-        error(kGeneral, kTooLong);
-        wholeEmpty = true;
-      }
-      if (!wholeEmpty) result += part;
+      const int operand = stringOperand(voided);
+      operands.push_back({0, operand, pos_});
       if (cur() != '+') break;
       advance();
     }
-    return wholeEmpty ? std::string() : result;
+    Node n(NodeKind::StrExpr);
+    n.voided = voided;
+    n.first = uint32_t(c_.links.size());
+    n.count = uint32_t(operands.size());
+    c_.links.insert(c_.links.end(), operands.begin(), operands.end());
+    return add(std::move(n));
   }
 
-  std::string stringOperand(bool& wholeEmpty) {
-    if (cur() == '\'') return literal(wholeEmpty);
+  int textNode(NodeKind kind, std::string name, bool marked = false) {
+    Node n(kind);
+    n.name = std::move(name);
+    if (marked) n.mark = Mark::After;
+    return add(std::move(n));
+  }
+
+  int stringOperand(bool& voided) {
+    if (cur() == '\'') return literal(voided);
     const std::string id = identifier();
     if (cur() == '$' || (cur() == '[' && !id.empty())) {
-      std::string full = id + "$";
+      int at = -1;
       if (cur() == '$') {
         advance();
-        if (cur() == '[') full += "[" + index() + "]";
+        if (cur() == '[') at = index();
       } else {
-        full += "[" + index() + "]";  // "name[i]$"
+        at = index();  // "name[i]$"
         if (cur() != '$') {
-          error(kGeneral, kMixing);
-          return {};
+          Node n(NodeKind::Empty);
+          n.a = at;
+          if (error(kGeneral, kMixing)) n.mark = Mark::After;
+          return add(std::move(n));
         }
         advance();
       }
-      return textOf(full);
+      Node n(NodeKind::TextGet);
+      n.name = id + "$";
+      n.a = at;
+      return add(std::move(n));
     }
-    if (id.starts_with("CBK_") && cur() != '(') return systemVariable(id);
+    if (id.starts_with("CBK_") && cur() != '(')
+      return textNode(NodeKind::SysVar, id.starts_with("CBK_MP3") ? "CBK_Audio" + id.substr(7) : id);
     if (cur() == '(') {
-      if (const FunctionRow* row = FindFunction(kTextFunctions, id)) return textFunction(*row, wholeEmpty);
+      if (const FunctionRow* row = FindFunction(kTextFunctions, id)) return textFunction(*row, voided);
     }
     if (cur() == '<') return macro();
-    error(kGeneral, kMixing);
-    return {};
-  }
-
-  std::string systemVariable(std::string id) {
-    if (id.starts_with("CBK_MP3")) id = "CBK_Audio" + id.substr(7);
-    const Variable* v = ev_.variables_.findIgnoringCase(id);
-    if (!v) return {};
-    if (!v->text.empty()) return v->text;
-    if (v->number == kNoNumber) return {};
-    return FormatNumber(v->number);
+    return textNode(NodeKind::Empty, {}, error(kGeneral, kMixing));
   }
 
   // Read byte by byte, blanks included. A quote after one backslash is a quote of the
   // text; after two backslashes it closes the literal and one backslash stays.
-  std::string literal(bool& wholeEmpty) {
+  int literal(bool& voided) {
     std::string text;
     size_t i = pos_ + 1;
     for (;;) {
-      if (i >= expr_.size()) {
-        pos_ = expr_.size();
-        error(kGeneral, "Missing ' on the end of constant string.");
-        wholeEmpty = true;
-        return {};
+      if (i >= c_.expr.size()) {
+        pos_ = c_.expr.size();
+        voided = true;
+        return textNode(NodeKind::Empty, {}, error(kGeneral, "Missing ' on the end of constant string."));
       }
-      const char c = expr_[i++];
+      const char c = c_.expr[i++];
       if (c != '\'') {
         text += c;
         continue;
@@ -517,11 +591,11 @@ class ExpressionEvaluator::Parser {
     }
     pos_ = i - 1;
     advance();
-    return ev_.owner_ ? ev_.owner_->expandPath(text) : text;
+    return textNode(NodeKind::Literal, std::move(text));
   }
 
   // "<...>": a path macro, or "<List>" and an index into the song list.
-  std::string macro() {
+  int macro() {
     std::string text;
     while (!atEnd()) {
       const char c = cur();
@@ -529,48 +603,41 @@ class ExpressionEvaluator::Parser {
       advance();
       if (c == '>') break;
     }
-    if (text.back() != '>') {
-      error(kGeneral, "Expecting >");
-      return {};
+    if (text.back() != '>') return textNode(NodeKind::Empty, {}, error(kGeneral, "Expecting >"));
+    if (text != "<List>") return textNode(NodeKind::Macro, std::move(text));
+    std::string written;
+    while (IsLetter(cur()) || IsDigit(cur()) || cur() == '.') {
+      written += cur();
+      advance();
     }
-    if (text == "<List>") {
-      std::string written;
-      while (IsLetter(cur()) || IsDigit(cur()) || cur() == '.') {
-        written += cur();
-        advance();
-      }
-      const int64_t index = SaturateTo<int64_t>(ev_.variables_.resolveNumberArgument(written));
-      if (!ev_.owner_) return {};
-      return ev_.owner_->songListItem(index).value_or(std::string());
-    }
-    return ev_.owner_ ? ev_.owner_->expandPath(text) : text;
+    return textNode(NodeKind::ListMacro, std::move(written));
   }
 
   // ---- function arguments ----
   // The raw text up to the matching ')', split at commas (quotes do not protect them)
   // into `count` trimmed arguments, single quotes removed. None after an error that
-  // voids the call.
-  std::optional<std::vector<std::string>> rawArguments(int count) {
+  // voids the call; `first` tells whether that error was the first.
+  std::optional<std::vector<std::string>> rawArguments(int count, bool& first) {
+    first = false;
     size_t close = pos_ + 1;
-    for (int depth = 1; close < expr_.size(); ++close) {
-      if (expr_[close] == '(') ++depth;
-      if (expr_[close] == ')' && --depth == 0) break;
+    for (int depth = 1; close < c_.expr.size(); ++close) {
+      if (c_.expr[close] == '(') ++depth;
+      if (c_.expr[close] == ')' && --depth == 0) break;
     }
-    if (close >= expr_.size()) {
-      pos_ = expr_.size();
-      error(kGeneral, "Expecting )");
+    if (close >= c_.expr.size()) {
+      pos_ = c_.expr.size();
+      first = error(kGeneral, "Expecting )");
       return std::nullopt;
     }
-    const std::string_view raw = std::string_view(expr_).substr(pos_ + 1, close - pos_ - 1);
+    const std::string_view raw = std::string_view(c_.expr).substr(pos_ + 1, close - pos_ - 1);
     pos_ = close;
     advance();
 
     std::vector<std::string> arguments;
-    if (count == 0) return arguments;
     size_t start = 0;
     for (int k = 0; k < count; ++k) {
       if (start > raw.size()) {
-        error(kParameters, "Wrong number of parameters.");
+        first = error(kParameters, "Wrong number of parameters.") || first;
         return std::nullopt;
       }
       // The last argument takes the rest, so a separator written ',' stays whole.
@@ -581,7 +648,7 @@ class ExpressionEvaluator::Parser {
         if (piece.size() >= 2 && piece.back() == '\'') {
           piece = piece.substr(1, piece.size() - 2);
         } else {
-          error(kGeneral, "Expecting '");
+          first = error(kGeneral, "Expecting '") || first;
           piece.remove_prefix(1);
         }
       }
@@ -591,6 +658,272 @@ class ExpressionEvaluator::Parser {
     return arguments;
   }
 
+  int numericFunction(const FunctionRow& row) {
+    Node n(NodeKind::NumFunc);
+    n.function = &row;
+    switch (row.fn) {
+      case Fn::Rnd: n.kind = NodeKind::Rnd; n.a = bracketed(); return add(std::move(n));
+      case Fn::Int: n.kind = NodeKind::Int; n.a = bracketed(); return add(std::move(n));
+      case Fn::Abs: n.kind = NodeKind::Abs; n.a = bracketed(); return add(std::move(n));
+      case Fn::Val:
+        advance();
+        n.kind = NodeKind::Val;
+        n.a = stringExpression();
+        if (cur() != ')') {
+          if (error(kGeneral, "Expecting: ')'")) n.mark = Mark::After;
+        } else {
+          advance();
+        }
+        return add(std::move(n));
+      default: break;
+    }
+    bool first;
+    std::optional<std::vector<std::string>> args = rawArguments(row.arguments, first);
+    if (!args) return constant(0, first);
+    n.args = std::move(*args);
+    if (first) n.mark = Mark::Before;
+    return add(std::move(n));
+  }
+
+  int textFunction(const FunctionRow& row, bool& voided) {
+    Node n(NodeKind::TextFunc);
+    n.function = &row;
+    bool first;
+    std::optional<std::vector<std::string>> args = rawArguments(row.arguments, first);
+    if (args) {
+      n.args = std::move(*args);
+    } else {
+      n.voided = true;
+      voided = true;
+    }
+    if (first) n.mark = Mark::Before;
+    n.position = pos_;
+    return add(std::move(n));
+  }
+
+  Compiled& c_;
+  size_t pos_ = 0;  // the current character; expr.size() at the end
+  bool condition_;
+  int depth_ = 0;
+};
+
+// Walks a tree against the variables and the owner.
+class ExpressionEvaluator::Runner {
+ public:
+  Runner(ExpressionEvaluator& evaluator, const Compiled& compiled) : ev_(evaluator), c_(compiled) {}
+
+  double run() { return num(c_.root); }
+
+ private:
+  void raiseMarked() { ev_.recordError(c_.errorIndex, c_.errorText, c_.errorPlace); }
+  void raiseAt(int index, std::string_view detail, size_t position) {
+    if (ev_.errorIndex_ != 0) return;
+    ev_.recordError(index, std::string(ErrorTableText(index)) + " " + std::string(detail),
+                    c_.expr.substr(0, position + 1) + " ?????");
+  }
+
+  const Node& node(int id) const { return c_.nodes[size_t(id)]; }
+
+  // The record named by a node without index, found once and then by position.
+  size_t slot(const Node& n) {
+    VariableStore& vars = ev_.variables_;
+    if (n.slotStore == vars.identity()) return n.slot;
+    n.slot = vars.slotOf(n.name);
+    // A miss is looked up again next time: the variable may be created meanwhile.
+    n.slotStore = n.slot == VariableStore::npos ? 0 : vars.identity();
+    return n.slot;
+  }
+
+  // The name a node stands for: its own, or with its index evaluated now.
+  std::string indexedName(const Node& n) {
+    return n.name + "[" + std::to_string(SaturateTo<int64_t>(num(n.a))) + "]";
+  }
+
+  std::string textOf(const Node& n) {
+    if (n.a >= 0) {
+      const Variable* v = ev_.variables_.find(indexedName(n));
+      return v ? v->text : std::string();
+    }
+    const size_t s = slot(n);
+    return s == VariableStore::npos ? std::string() : ev_.variables_.at(s).text;
+  }
+
+  double num(int id) {
+    const Node& n = node(id);
+    if (n.mark == Mark::Before) raiseMarked();
+    double v = 0;
+    switch (n.kind) {
+      case NodeKind::Const: v = n.number; break;
+      case NodeKind::Pass: v = num(n.a); break;
+      case NodeKind::Chain: v = chain(n); break;
+      case NodeKind::Power: {
+        const double base = num(n.a);
+        v = WholePower(base, num(n.b));
+        break;
+      }
+      case NodeKind::NumGet: {
+        if (n.a >= 0) {
+          v = indexedNumber(n);
+        } else {
+          const size_t s = slot(n);
+          v = s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
+        }
+        break;
+      }
+      case NodeKind::NumSet: {
+        if (n.a >= 0) {
+          v = setIndexedNumber(n);
+        } else {
+          v = num(n.b);
+          const size_t s = slot(n);
+          if (s == VariableStore::npos)
+            ev_.variables_.setNumber(n.name, v);
+          else
+            ev_.variables_.setNumberAt(s, v);
+        }
+        break;
+      }
+      case NodeKind::TextAssign: v = assignText(n); break;
+      case NodeKind::TextCompare: v = compareText(n); break;
+      case NodeKind::TextBad:
+        if (n.a >= 0) num(n.a);
+        break;
+      case NodeKind::Rnd: {
+        const double range = num(n.a);
+        v = std::trunc(ev_.random_.next() * (1.0 / ScriptRandom::kMax) * range + 0.5);
+        break;
+      }
+      case NodeKind::Int: v = std::trunc(num(n.a)); break;
+      case NodeKind::Abs: v = std::trunc(std::fabs(num(n.a))); break;
+      case NodeKind::Val: v = valueOfText(n.a); break;
+      case NodeKind::NumFunc: v = numericFunction(n); break;
+      default: break;
+    }
+    if (n.mark == Mark::After) raiseMarked();
+    if (n.overflowCheck && v > kOverflowLimit) {
+      v = kOverflowLimit;
+      raiseAt(kOverflow, "", n.position);
+    }
+    return v;
+  }
+
+  // Out of line: texts and built names would weigh on every step of `num`.
+  [[gnu::noinline]] double valueOfText(int id) { return TextToDouble(str(id)); }
+
+  [[gnu::noinline]] double indexedNumber(const Node& n) {
+    const Variable* var = ev_.variables_.find(indexedName(n));
+    return var ? var->number : 0;
+  }
+
+  [[gnu::noinline]] double setIndexedNumber(const Node& n) {
+    const std::string full = indexedName(n);
+    const double v = num(n.b);
+    ev_.variables_.setNumber(full, v);
+    return v;
+  }
+
+  [[gnu::noinline]] double assignText(const Node& n) {
+    const std::string full = n.a >= 0 ? indexedName(n) : n.name;
+    std::string value = str(n.b);
+    ev_.variables_.setText(full, value);
+    ev_.lastAssignedString_ = std::move(value);
+    return 1;
+  }
+
+  [[gnu::noinline]] double compareText(const Node& n) {
+    const std::string mine = textOf(n);
+    const std::string right = str(n.b);
+    const int order = mine.compare(right);
+    switch (n.op) {
+      case '=': return order == 0;
+      case '>': return order > 0;
+      case '<': return order < 0;
+      case 'n': return order != 0;
+      default: return 0;
+    }
+  }
+
+  double chain(const Node& n) {
+    double v = num(n.a);
+    for (uint32_t i = 0; i < n.count; ++i) {
+      const Link& link = c_.links[n.first + i];
+      if (link.op == '&' || link.op == '|') {
+        const int64_t a = SaturateTo<int64_t>(v);
+        const int64_t b = SaturateTo<int64_t>(num(link.node));
+        v = double(link.op == '&' ? (a & b) : (a | b));
+        continue;
+      }
+      const double r = num(link.node);
+      switch (link.op) {
+        case '<': v = v < r; break;
+        case '>': v = v > r; break;
+        case 'l': v = v <= r; break;
+        case 'g': v = v >= r; break;
+        case '=': v = std::fabs(v - r) <= 1e-10; break;
+        case 'n': v = v != r; break;
+        case '+': v += r; break;
+        case '-': v -= r; break;
+        case '*': v *= r; break;
+        case '/': v = r == 0 ? 0 : v / r; break;
+        default: break;  // an unknown comparison keeps the left value
+      }
+    }
+    return v;
+  }
+
+  // A StrExpr node.
+  std::string str(int id) {
+    const Node& n = node(id);
+    std::string result;
+    bool voided = n.voided;
+    for (uint32_t i = 0; i < n.count; ++i) {
+      const Link& link = c_.links[n.first + i];
+      std::string part = operand(link.node);
+      if (voided) continue;
+      if (result.size() + part.size() > kMaxTextLength) {
+        raiseAt(kGeneral, kTooLong, link.position);
+        voided = true;
+        continue;
+      }
+      result += part;
+    }
+    return voided ? std::string() : result;
+  }
+
+  std::string operand(int id) {
+    const Node& n = node(id);
+    if (n.mark == Mark::Before) raiseMarked();
+    std::string text;
+    EvaluatorHost* owner = ev_.owner_;
+    switch (n.kind) {
+      case NodeKind::Literal:
+      case NodeKind::Macro: text = owner ? owner->expandPath(n.name) : n.name; break;
+      case NodeKind::TextGet: text = textOf(n); break;
+      case NodeKind::SysVar: {
+        const Variable* v = ev_.variables_.findIgnoringCase(n.name);
+        if (!v) break;
+        if (!v->text.empty())
+          text = v->text;
+        else if (v->number != kNoNumber)
+          text = FormatNumber(v->number);
+        break;
+      }
+      case NodeKind::ListMacro: {
+        const int64_t index = SaturateTo<int64_t>(ev_.variables_.resolveNumberArgument(n.name));
+        if (owner) text = owner->songListItem(index).value_or(std::string());
+        break;
+      }
+      case NodeKind::TextFunc: text = textFunction(n); break;
+      case NodeKind::Empty:
+        if (n.a >= 0) num(n.a);
+        break;
+      default: break;
+    }
+    if (n.mark == Mark::After) raiseMarked();
+    return text;
+  }
+
+  // ---- function arguments ----
   std::string textArgument(const std::string& raw) const { return ev_.variables_.resolveTextArgument(raw); }
   double numberArgument(const std::string& raw) const { return ev_.variables_.resolveNumberArgument(raw); }
   int64_t integerArgument(const std::string& raw) const {
@@ -612,29 +945,9 @@ class ExpressionEvaluator::Parser {
   }
 
   // ---- numeric functions ----
-  double numericFunction(const FunctionRow& row) {
-    switch (row.fn) {
-      case Fn::Rnd: {
-        const double n = bracketed();
-        return std::trunc(ev_.random_.next() * (1.0 / ScriptRandom::kMax) * n + 0.5);
-      }
-      case Fn::Int: return std::trunc(bracketed());
-      case Fn::Abs: return std::trunc(std::fabs(bracketed()));
-      case Fn::Val: {
-        advance();
-        const std::string text = stringExpression();
-        if (cur() != ')')
-          error(kGeneral, "Expecting: ')'");
-        else
-          advance();
-        return TextToDouble(text);
-      }
-      default: break;
-    }
-
-    const std::optional<std::vector<std::string>> args = rawArguments(row.arguments);
-    if (!args) return 0;
-    const std::vector<std::string>& a = *args;
+  double numericFunction(const Node& n) {
+    const FunctionRow& row = *n.function;
+    const std::vector<std::string>& a = n.args;
     if (row.fn == Fn::UsingWinNt) return 1;
     EvaluatorHost* owner = ev_.owner_;
     if (!owner) return 0;
@@ -697,18 +1010,12 @@ class ExpressionEvaluator::Parser {
   }
 
   // ---- text functions ----
-  std::string textFunction(const FunctionRow& row, bool& wholeEmpty) {
-    const std::optional<std::vector<std::string>> args = rawArguments(row.arguments);
-    if (!args) {
-      wholeEmpty = true;
-      return {};
-    }
+  std::string textFunction(const Node& n) {
     EvaluatorHost* owner = ev_.owner_;
-    if (!owner) return {};
-    const std::vector<std::string>& a = *args;
-    std::optional<std::string> result = textResult(row, a, *owner);
+    if (n.voided || !owner) return {};
+    std::optional<std::string> result = textResult(*n.function, n.args, *owner);
     if (!result || result->size() > kMaxTextLength) {
-      error(kGeneral, kTooLong);
+      raiseAt(kGeneral, kTooLong, n.position);
       return {};
     }
     return std::move(*result);
@@ -780,10 +1087,7 @@ class ExpressionEvaluator::Parser {
   }
 
   ExpressionEvaluator& ev_;
-  std::string expr_;
-  size_t pos_ = 0;  // the current character; expr_.size() at the end
-  bool condition_;
-  int depth_ = 0;
+  const Compiled& c_;
 };
 
 ExpressionEvaluator::ExpressionEvaluator() : ExpressionEvaluator(uint32_t(std::time(nullptr))) {}
@@ -796,12 +1100,51 @@ void ExpressionEvaluator::seedRandom(uint32_t seed) {
   for (int i = 0; i < 3; ++i) random_.next();
 }
 
+void ExpressionEvaluator::recordError(int index, std::string text, std::string place) {
+  if (errorIndex_ != 0) return;
+  errorIndex_ = index;
+  errorText_ = std::move(text);
+  errorPlace_ = std::move(place);
+}
+
+std::shared_ptr<ExpressionEvaluator::Compiled> ExpressionEvaluator::compiled(std::string_view text,
+                                                                             EvaluationMode mode) {
+  // Long texts are rare and mostly generated: they are read every time.
+  constexpr size_t kCachedLength = 1024;
+  constexpr size_t kCachedTexts = 4096;
+  Cache& cache = cache_[mode == EvaluationMode::Condition ? 1 : 0];
+  if (text.size() <= kCachedLength) {
+    if (const auto it = cache.find(text); it != cache.end()) return it->second;
+  }
+  auto tree = std::make_shared<Compiled>();
+  Compiler(*tree, text, mode).run();
+  if (text.size() <= kCachedLength) {
+    if (cache.size() >= kCachedTexts) cache.clear();
+    cache.emplace(std::string(text), tree);
+  }
+  return tree;
+}
+
 double ExpressionEvaluator::evaluate(std::string_view text, EvaluationMode mode) {
+  Prepared prepared;
+  prepared.tree_ = compiled(text, mode);
+  return evaluate(prepared);
+}
+
+ExpressionEvaluator::Prepared ExpressionEvaluator::prepare(std::string_view text, EvaluationMode mode) {
+  Prepared prepared;
+  prepared.tree_ = compiled(text, mode);
+  return prepared;
+}
+
+double ExpressionEvaluator::evaluate(const Prepared& expression) {
   errorIndex_ = 0;
   errorText_.clear();
   errorPlace_.clear();
-  Parser parser(*this, text, mode);
-  return parser.run();
+  if (!expression.tree_) return 0;
+  // Held here: an owner callback that evaluates again may drop it from the cache.
+  const std::shared_ptr<Compiled> tree = expression.tree_;
+  return Runner(*this, *tree).run();
 }
 
 std::optional<std::string> ExpressionEvaluator::check(std::string_view text, EvaluationMode mode) {

@@ -4,9 +4,12 @@
 // One evaluator holds the global variables; errors are recorded, never thrown, and
 // evaluation always runs to the end of the text and returns a value.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "script/evaluator_host.h"
 #include "script/script_random.h"
@@ -35,6 +38,21 @@ class ExpressionEvaluator {
   double evaluateStatement(std::string_view text) { return evaluate(text, EvaluationMode::Statement); }
   double evaluateCondition(std::string_view text) { return evaluate(text, EvaluationMode::Condition); }
 
+  struct Compiled;
+  // A text read once and evaluated many times, as statements in loops are. It keeps
+  // its mode; evaluating it gives what evaluating the text gives.
+  class Prepared {
+   public:
+    Prepared() = default;
+    bool valid() const { return tree_ != nullptr; }
+
+   private:
+    friend class ExpressionEvaluator;
+    std::shared_ptr<Compiled> tree_;
+  };
+  Prepared prepare(std::string_view text, EvaluationMode mode);
+  double evaluate(const Prepared& expression);
+
   // The first error of the last evaluation.
   bool hasError() const { return errorIndex_ != 0; }
   int errorIndex() const { return errorIndex_; }
@@ -62,9 +80,22 @@ class ExpressionEvaluator {
   void seedRandom(uint32_t seed);
 
  private:
-  class Parser;
-  friend class Parser;
+  // An expression text turns into a tree once and is then only walked: scripts
+  // evaluate the same few texts over and over. Trees are kept per text and mode.
+  class Compiler;
+  class Runner;
+  friend class Compiler;
+  friend class Runner;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  using Cache = std::unordered_map<std::string, std::shared_ptr<Compiled>, TextHash, std::equal_to<>>;
 
+  std::shared_ptr<Compiled> compiled(std::string_view text, EvaluationMode mode);
+  void recordError(int index, std::string text, std::string place);
+
+  Cache cache_[2];
   VariableStore variables_;
   EvaluatorHost* owner_ = nullptr;
   ScriptRandom random_;

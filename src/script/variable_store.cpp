@@ -1,10 +1,35 @@
 #include "script/variable_store.h"
 
+#include <atomic>
+
 #include "base/ansi.h"
 #include "base/numbers.h"
 #include "script/number_text.h"
 
 namespace ksx {
+namespace {
+
+uint64_t NewIdentity() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+VariableStore::VariableStore() : identity_(NewIdentity()) {}
+
+VariableStore::VariableStore(const VariableStore& other)
+    : identity_(NewIdentity()), records_(other.records_), byName_(other.byName_), byLowerName_(other.byLowerName_) {}
+
+VariableStore& VariableStore::operator=(const VariableStore& other) {
+  if (this != &other) {
+    identity_ = NewIdentity();
+    records_ = other.records_;
+    byName_ = other.byName_;
+    byLowerName_ = other.byLowerName_;
+  }
+  return *this;
+}
 
 Variable& VariableStore::append(std::string_view name) {
   const size_t index = records_.size();
@@ -14,8 +39,13 @@ Variable& VariableStore::append(std::string_view name) {
   return records_.back();
 }
 
+size_t VariableStore::slotOf(std::string_view exactName) const {
+  const auto it = byName_.find(exactName);
+  return it == byName_.end() ? npos : it->second;
+}
+
 bool VariableStore::setNumber(std::string_view name, double value) {
-  if (auto it = byName_.find(std::string(name)); it != byName_.end()) {
+  if (auto it = byName_.find(name); it != byName_.end()) {
     records_[it->second].number = value;
     return true;
   }
@@ -24,7 +54,7 @@ bool VariableStore::setNumber(std::string_view name, double value) {
 }
 
 bool VariableStore::setText(std::string_view name, std::string_view text) {
-  if (auto it = byName_.find(std::string(name)); it != byName_.end()) {
+  if (auto it = byName_.find(name); it != byName_.end()) {
     records_[it->second].text = text;
     return true;
   }
@@ -35,7 +65,7 @@ bool VariableStore::setText(std::string_view name, std::string_view text) {
 }
 
 const Variable* VariableStore::find(std::string_view exactName) const {
-  const auto it = byName_.find(std::string(exactName));
+  const auto it = byName_.find(exactName);
   return it == byName_.end() ? nullptr : &records_[it->second];
 }
 

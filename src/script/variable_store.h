@@ -3,6 +3,8 @@
 // record whose name matches. Text variables carry '$' in their names, array elements
 // their index ("a[3]", "s$[-1]"). Indexed by name so lookups do not scan the list.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,10 @@ struct Variable {
 
 class VariableStore {
  public:
+  VariableStore();
+  VariableStore(const VariableStore& other);
+  VariableStore& operator=(const VariableStore& other);
+
   // Exact names. Each sets only its own half of the record, or appends a record whose
   // other half is empty (text) or kNoNumber (number). True when the record existed.
   bool setNumber(std::string_view name, double value);
@@ -51,12 +57,29 @@ class VariableStore {
   const std::vector<Variable>& records() const { return records_; }
   size_t size() const { return records_.size(); }
 
+  // Records never move or go away, so a position found once stays valid for as long
+  // as the store keeps its identity (a new one on construction and assignment): the
+  // evaluator keeps positions instead of searching by name every time.
+  static constexpr size_t npos = size_t(-1);
+  uint64_t identity() const { return identity_; }
+  size_t slotOf(std::string_view exactName) const;
+  const Variable& at(size_t slot) const { return records_[slot]; }
+  void setNumberAt(size_t slot, double value) { records_[slot].number = value; }
+  void setTextAt(size_t slot, std::string_view text) { records_[slot].text = text; }
+
  private:
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  using NameIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+
   Variable& append(std::string_view name);
 
+  uint64_t identity_;
   std::vector<Variable> records_;
-  std::unordered_map<std::string, size_t> byName_;
-  std::unordered_map<std::string, size_t> byLowerName_;  // first record of each spelling
+  NameIndex byName_;
+  NameIndex byLowerName_;  // first record of each spelling
 };
 
 }  // namespace ksx

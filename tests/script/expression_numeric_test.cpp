@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "script/evaluator_test_host.h"
 #include "script/expression_evaluator.h"
 
 namespace ksx {
@@ -264,6 +265,73 @@ TEST(NumericExpressions, NumberFormatting) {
   EXPECT_EQ(ExpressionEvaluator::formatNumber(3), "3");
   EXPECT_EQ(ExpressionEvaluator::formatNumber(2.5), "2.5");
   EXPECT_EQ(ExpressionEvaluator::formatNumber(-1.0 / 3), "-0.333333333333");
+}
+
+}  // namespace
+}  // namespace ksx
+
+namespace ksx {
+namespace {
+
+TEST(NumericExpressions, TextsReadOnceEvaluateAsNew) {
+  ExpressionEvaluator ev(1);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(ev.evaluateStatement("x = x + 1"), i);
+  // The error of a text is raised on every evaluation, not only the first.
+  for (int i = 0; i < 2; ++i) {
+    ev.evaluateStatement("(1");
+    EXPECT_EQ(ev.errorIndex(), 4);
+    ev.evaluateStatement("1");
+    EXPECT_FALSE(ev.hasError());
+  }
+  // The same text in the other mode is another expression.
+  EXPECT_EQ(ev.evaluateStatement("a = 5"), 5);
+  EXPECT_EQ(ev.evaluateCondition("a = 5"), 1);
+  EXPECT_EQ(ev.evaluateCondition("a = 6"), 0);
+  EXPECT_EQ(ev.variables().getNumber("a"), 5);
+
+  const ExpressionEvaluator::Prepared step = ev.prepare("n = n + i", EvaluationMode::Statement);
+  ASSERT_TRUE(step.valid());
+  for (int i = 1; i <= 4; ++i) {
+    ev.variables().setNumber("i", i);
+    ev.evaluate(step);
+  }
+  EXPECT_EQ(ev.variables().getNumber("n"), 10);
+  // A store put in place of the old one is read afresh, not through old positions.
+  VariableStore fresh;
+  fresh.setNumber("other", 1);
+  fresh.setNumber("i", 100);
+  ev.variables() = fresh;
+  EXPECT_EQ(ev.evaluate(step), 100);
+  EXPECT_EQ(ev.variables().records().size(), 3u);
+  EXPECT_EQ(ev.variables().records()[2].name, "n");
+  EXPECT_EQ(ev.evaluate(ExpressionEvaluator::Prepared()), 0);
+}
+
+TEST(NumericExpressions, ErrorsFromValuesAndFromTheTextKeepTheirOrder) {
+  ExpressionEvaluator ev(1);
+  ev.variables().setNumber("big", 1e300);
+  const std::pair<const char*, int> cases[] = {
+      {"big*100 + (1", 23},  // the overflow comes first
+      {"(1 + big*100", 23},
+      {"(1)x + big*100", 5},  // the text error comes first
+      {"2x + big*100", 5},
+      {"big*100 + 2x", 23},
+      {"big*10*10", 23},
+      {"(big*100)*1", 23},
+  };
+  for (const auto& [text, error] : cases) {
+    ev.evaluateStatement(text);
+    EXPECT_EQ(ev.errorIndex(), error) << text;
+  }
+  ev.evaluateStatement("(big*100)*1");
+  EXPECT_EQ(ev.errorPlace(), "(big*100) ?????");  // where the inner product ended
+
+  TestHost host;
+  ev.setOwner(&host);
+  ev.evaluateStatement("r$ = strofchar('ab', 100000000) + 'open");
+  EXPECT_EQ(ev.errorText(), " Text too long.");
+  ev.evaluateStatement("r$ = 'a' + x + strofchar('ab', 100000000)");
+  EXPECT_EQ(ev.errorText().substr(0, 30), " Error:You are trying to mix s");
 }
 
 }  // namespace
