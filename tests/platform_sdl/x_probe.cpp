@@ -9,18 +9,17 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-
-extern char** environ;
 
 namespace ksx::test {
 namespace {
@@ -56,18 +55,24 @@ bool Launch(std::string* reason) {
   std::string fd = std::to_string(ends[1]);
   const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
                         "-nolisten", "tcp", "-noreset", nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  int failed = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid == 0) {
+    // The server goes with the test program, even when a test crashes it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    int in = open("/dev/null", O_RDONLY), out = open("/dev/null", O_WRONLY);
+    int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execvp("Xvfb", const_cast<char**>(argv));
+    _exit(127);
+  }
   close(ends[1]);
-  if (failed) {
+  if (pid < 0) {
     close(ends[0]);
-    *reason = std::string("Xvfb cannot be run: ") + strerror(failed);
+    *reason = std::string("Xvfb cannot be run: ") + strerror(errno);
     return false;
   }
   gXvfb = pid;
@@ -82,6 +87,17 @@ bool Launch(std::string* reason) {
   }
   close(ends[0]);
   if (number.empty()) {
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 20 && ended == 0; ++i) {
+      ended = waitpid(pid, &status, WNOHANG);
+      if (ended == 0) usleep(10000);
+    }
+    if (ended == pid) gXvfb = 0;
+    if (ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+      *reason = "Xvfb is not installed";
+      return false;
+    }
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
