@@ -1,8 +1,5 @@
 // The ksdtool program itself, run as a user runs it.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +12,7 @@
 #include "cli/project/binary_files.h"
 #include "cli/project/project_json.h"
 #include "cli/project/project_tools.h"
-
-extern char** environ;
+#include "run_program.h"
 
 namespace ksx {
 namespace {
@@ -26,50 +22,14 @@ namespace fs = std::filesystem;
 const fs::path kTool = fs::path(KSX_BINARY_DIR) / "ksdtool";
 const fs::path kShowcase = fs::path(KSX_BINARY_DIR) / "showcase.ksd";
 
-fs::path Scratch() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir =
-      fs::path(KSX_BINARY_DIR) / "test-tmp" / "cli" / (std::string(info->test_suite_name()) + "." + info->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path Scratch() { return test::ScratchFolder("cli"); }
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
+using ToolRun = test::ProgramRun;
 
-std::string ReadText(const fs::path& p) {
-  auto bytes = ReadBinaryFile(p);
-  return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
+std::string ReadText(const fs::path& p) { return test::ReadTextFile(p); }
 
 // Runs ksdtool with `args` in the folder `dir`, capturing its output.
-ToolRun Ksdtool(const std::vector<std::string>& args, const fs::path& dir) {
-  const fs::path out = dir / ".stdout", err = dir / ".stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  std::vector<std::string> all = {kTool.string()};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  ToolRun run;
-  pid_t pid = 0;
-  if (posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = ReadText(out);
-  run.err = ReadText(err);
-  return run;
-}
+ToolRun Ksdtool(const std::vector<std::string>& args, const fs::path& dir) { return test::RunProgram(kTool, args, dir); }
 
 std::vector<uint8_t> Bytes(const fs::path& p) {
   auto bytes = ReadBinaryFile(p);
