@@ -55,6 +55,28 @@ const char* IconName(MessageIcon icon) {
   return nullptr;
 }
 
+// zenity reads its arguments in the locale's character set and refuses what it cannot
+// convert; the texts we pass are UTF-8, so the child gets a UTF-8 locale if ours is not.
+std::vector<std::string> ZenityEnvironment() {
+  const char* chosen = nullptr;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      chosen = value;
+      break;
+    }
+  }
+  std::string charset = chosen ? AnsiLower(chosen) : "";
+  bool utf8 = charset.find("utf-8") != std::string::npos || charset.find("utf8") != std::string::npos;
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    if (!utf8 && std::string_view(*e).starts_with("LC_ALL=")) continue;
+    env.emplace_back(*e);
+  }
+  if (!utf8) env.emplace_back("LC_ALL=C.UTF-8");
+  return env;
+}
+
 }  // namespace
 
 std::string FindZenity() {
@@ -144,8 +166,12 @@ std::unique_ptr<ZenityBox> ZenityBox::Start(const std::string& zenityPath, const
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
   // GTK's chatter about parents and themes is no concern of the player's.
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> env = ZenityEnvironment();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  int failed = posix_spawn(&pid, zenityPath.c_str(), &actions, nullptr, argv.data(), environ);
+  int failed = posix_spawn(&pid, zenityPath.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (failed != 0) {
