@@ -15,6 +15,7 @@
 #include "document/document_reader.h"
 #include "document/object_operations.h"
 #include "script/command_table.h"
+#include "script/compiler.h"
 
 namespace ksx {
 namespace {
@@ -67,6 +68,23 @@ bool NeedsVisibleWindow(const Script& script) {
 PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop& loop)
     : app_(app), s_(services), loop_(loop) {
   loop_.setSink(this);
+  evaluator_.setOwner(this);
+  RegisterCommands();
+}
+
+void PlayerWindow::RegisterCommands() {
+  CommandDispatch& commands = engine_.commands();
+  RegisterFlowCommands(commands);
+  commands.add("RunScriptCode", [this](CommandContext& c) {
+    if (!c.objectName.empty()) RunScriptText(c.objectName, c.number() != 0);
+    return CommandResult::Continue;
+  });
+}
+
+void PlayerWindow::RunScriptText(std::string_view text, bool showMessages) {
+  Script script;
+  compile(script, text, showMessages, [this](const CompilerMessage& m) { message(m.text); });
+  engine_.runScript(script, "");
 }
 
 PlayerWindow::~PlayerWindow() {
@@ -148,10 +166,13 @@ bool PlayerWindow::OpenDocument(const std::string& documentPath) {
   if (!path) return false;
   const auto bytes = ReadWholeFile(*path);
   if (!bytes) return false;
+  notePageChange();
   if (!startingUp_) {
     doc_.pages.ResetPageState(this);
     KillPageTimers();
   }
+  // Runs of the old project's scripts end at their next statement.
+  engine_.releaseAllRuns();
   return ReadDocumentBytes(*bytes);
 }
 
@@ -165,7 +186,7 @@ void PlayerWindow::InitWindow() {
   const DocumentSettings& s = doc_.settings;
   Display& d = s_.display;
   ApplyDisplayMode();
-  variables_.setText("CBK_AppFileName", app_.exeFileName);
+  variables().setText("CBK_AppFileName", app_.exeFileName);
 
   WindowStyle style;
   style.caption = s.showCaption != 0;
@@ -237,8 +258,8 @@ void PlayerWindow::PlaceWindow() {
 }
 
 void PlayerWindow::PublishArguments() {
-  for (const auto& [name, value] : PublishedArguments(args_)) variables_.setText(name, value);
-  if (PageObject* o = doc_.pages.FindObject("CBK_CMDLINE")) runScript(o->script(2), *doc_.pages.PageOf(o), o);
+  for (const auto& [name, value] : PublishedArguments(args_)) variables().setText(name, value);
+  if (PageObject* o = engine_.findObject("CBK_CMDLINE", true)) runScript(o->script(2), *doc_.pages.PageOf(o), o);
 }
 
 void PlayerWindow::PageStarted() {
@@ -246,7 +267,7 @@ void PlayerWindow::PageStarted() {
   if (!page) return;
   for (auto& o : page->objects) o->hidden = o->initiallyHidden;
   doc_.pages.mastersStarted = true;
-  variables_.setText("CBK_PageName", page->name);
+  variables().setText("CBK_PageName", page->name);
   s_.trace.record("page", {{"name", page->name}});
   loop_.invalidate({0, 0, doc_.settings.pageWidth, doc_.settings.pageHeight});
 }
@@ -274,6 +295,7 @@ void PlayerWindow::RequestClose() {
 void PlayerWindow::CloseNow() {
   if (closed_) return;
   closed_ = true;
+  engine_.stopAllScripts();
   if (Page* page = doc_.pages.currentPage) closePage(*page);
   const DocumentSettings& s = doc_.settings;
   if (s.rememberPosition != 0) {
@@ -299,7 +321,7 @@ void PlayerWindow::onMessage(Message m) {
       deferredMove_.reset();
       break;
     case PM_RUNSCRIPTTEXT:
-      Unsupported("script text");
+      RunScriptText(m.text, m.wParam != 0);
       break;
     default:
       break;
@@ -406,8 +428,32 @@ void PlayerWindow::startFrameTimer(PageObject&) {}
 void PlayerWindow::showHostedWindows(Page&, PageObject&, bool) {}
 void PlayerWindow::moveHostedWindows(Page&, PageObject&) {}
 
-void PlayerWindow::runScript(const Script& script, Page&, PageObject*) {
-  if (!script.empty()) Unsupported("scripts");
+// Object scripts run as their object, page scripts as their page.
+void PlayerWindow::runScript(const Script& script, Page& page, PageObject* owner) {
+  if (script.empty()) return;
+  scriptRunning_ = true;
+  engine_.runScript(script, owner ? owner->name : page.name);
+  scriptRunning_ = engine_.running();
+}
+
+void PlayerWindow::invalidate(const Rect& rect, bool) { loop_.invalidate(rect); }
+
+void PlayerWindow::invalidateWindow() { loop_.invalidate({0, 0, doc_.settings.pageWidth, doc_.settings.pageHeight}); }
+
+PumpResult PlayerWindow::pumpMessages() {
+  pageChange_ = false;
+  const LoopResult result = loop_.pumpPending();
+  if (IsEnding(result) || closed_) return PumpResult::Quit;
+  return pageChange_ ? PumpResult::PageChanged : PumpResult::Continue;
+}
+
+bool PlayerWindow::askYesNo(std::string_view text) {
+  MessageBoxRequest box;
+  box.title = std::filesystem::path(app_.exeFileName).stem().string();
+  box.text = text;
+  box.buttons = MessageButtons::YesNo;
+  box.icon = MessageIcon::Question;
+  return s_.dialogs.message(box) == MessageResult::Yes;
 }
 
 void PlayerWindow::setTimer(int32_t id, int32_t ms) { loop_.setTimer(id, ms); }

@@ -14,7 +14,10 @@
 #include "base/pixels.h"
 #include "document/document.h"
 #include "document/page_host.h"
-#include "script/variable_store.h"
+#include "script/evaluator_host.h"
+#include "script/expression_evaluator.h"
+#include "script/script_engine.h"
+#include "script/script_host.h"
 
 namespace ksx {
 
@@ -25,7 +28,7 @@ inline constexpr int32_t kTimerReopen = 999;
 inline constexpr int32_t kTimerEnterScript = 105;
 
 
-class PlayerWindow final : public MessageSink, public PageHost {
+class PlayerWindow final : public MessageSink, public PageHost, public ScriptHost, public EvaluatorHost {
  public:
   PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop& loop);
   ~PlayerWindow() override;
@@ -51,7 +54,10 @@ class PlayerWindow final : public MessageSink, public PageHost {
   bool closed() const { return closed_; }
   bool handedOver() const { return handedOver_; }
   Document& document() { return doc_; }
-  VariableStore& variables() { return variables_; }
+  VariableStore& variables() { return evaluator_.variables(); }
+  ScriptEngine& engine() { return engine_; }
+  // Random sources repeat from this seed (headless runs).
+  void seedRandom(uint32_t seed) { evaluator_.seedRandom(seed); }
   const std::vector<std::string>& args() const { return args_; }
   const Surface32& clientArea() const { return client_; }
 
@@ -74,6 +80,22 @@ class PlayerWindow final : public MessageSink, public PageHost {
   void showHostedWindows(Page& page, PageObject& object, bool visible) override;
   void moveHostedWindows(Page& page, PageObject& object) override;
 
+  // ScriptHost: what running scripts need of the window.
+  CPageManager* pageManager() override { return &doc_.pages; }
+  void invalidate(const Rect& rect, bool erase) override;
+  void invalidateWindow() override;
+  PumpResult pumpMessages() override;
+  void notePageChange() override { pageChange_ = true; }
+  void showMessage(std::string_view text) override { message(std::string(text)); }
+  bool askYesNo(std::string_view text) override;
+  void closeWindow() override { CloseNow(); }
+  std::string expandPath(std::string_view text) override { return app_.expandPath(text); }
+  void unsupported(std::string_view commandName) override { Unsupported(std::string(commandName)); }
+
+  // EvaluatorHost
+  std::optional<std::string> resolveFile(std::string_view documentPath) override { return app_.resolve(documentPath); }
+  std::string currentObject() override { return engine_.currentObject(); }
+
  private:
   bool OpenPlayer();
   bool ReadDocumentBytes(std::span<const uint8_t> bytes);
@@ -86,12 +108,17 @@ class PlayerWindow final : public MessageSink, public PageHost {
   void TakeInstanceRequests();
   void Reopen();
   void Unsupported(const std::string& what);
+  // Compiles script text and runs it once without a current object.
+  void RunScriptText(std::string_view text, bool showMessages);
+  void RegisterCommands();
 
   PlayerApp& app_;
   PlayerServices& s_;
   MessageLoop& loop_;
   Document doc_;
-  VariableStore variables_;
+  ExpressionEvaluator evaluator_;
+  ScriptEngine engine_{*this, evaluator_};
+  bool pageChange_ = false;
   Surface32 client_;
 
   std::vector<std::string> args_;

@@ -158,6 +158,7 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
   PlayerServices services{display, dialogs, clipboard, launcher, profile, audio, trace, nullptr, false};
 
   PlayerWindow window(app, services, loop);
+  window.seedRandom(uint32_t(o.seed));
   ScheduleEvents(events, loop, display, dialogs, window);
   if (!window.Start(std::move(args))) return window.handedOver() ? kExitOk : kExitNoProject;
   if (!window.closed()) {

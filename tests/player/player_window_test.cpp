@@ -282,3 +282,56 @@ TEST_F(PlayerTest, PaintFillsThePageBackground) {
 
 }  // namespace
 }  // namespace ksx
+
+namespace ksx {
+namespace {
+
+TEST_F(PlayerTest, ScriptsRunOnEnteringAPageAndFromText) {
+  Package(R"j({"pages": [{"name": "Start", "enterScript": {"source": [
+                 "count = 41", "count = count + 1",
+                 "RunScriptCode(\"greeting$ = 'hi'\", \"0\")",
+                 "For i=1 To 3", "total = total + i", "Next i",
+                 "Hide(\"Nothing\")", "Hide(\"Nothing\")"]}}],
+              "masterLayer": {"objects": [{"kind": "Script", "name": "CBK_CMDLINE",
+                 "scripts": [[], {"source": "seen$ = CmdLineParam$[0]"}]}]}})j");
+  ASSERT_TRUE(StartAndShow());
+  const VariableStore& vars = window_->variables();
+  EXPECT_EQ(vars.getNumber("count"), 42);
+  EXPECT_EQ(vars.getNumber("total"), 6);
+  EXPECT_EQ(vars.getText("greeting$"), "hi");
+  EXPECT_EQ(vars.getText("seen$"), "0");
+  // A command the player does not do yet is reported once.
+  EXPECT_EQ(trace_.lines, (std::vector<std::string>{"page:name=Start", "unsupported:what=Hide"}));
+}
+
+TEST_F(PlayerTest, ScriptTextPostedToTheWindowShowsItsCompileErrorsWhenAsked) {
+  Package(R"({"pages": [{}]})");
+  ASSERT_TRUE(StartAndShow());
+  trace_.lines.clear();
+  for (int show : {0, 1}) {
+    Message m;
+    m.id = PM_RUNSCRIPTTEXT;
+    m.wParam = show;
+    m.text = "ran = ran + 1\r\nFrobnicate(\"x\")";
+    loop_->post(std::move(m));
+    loop_->run(clock_->nowMs() + 10);
+  }
+  EXPECT_EQ(window_->variables().getNumber("ran"), 2);
+  EXPECT_EQ(trace_.lines,
+            std::vector<std::string>{"message:title=player,text=Unknown function frobnicate\nFrobnicate(\"x\")"});
+}
+
+TEST_F(PlayerTest, ExitObjectScriptDecidesAboutClosing) {
+  Package(R"j({"pages": [{}], "masterLayer": {"objects": [{"kind": "Script", "name": "CBK_EXIT",
+                 "scripts": [[], {"source": ["asked = asked + 1", "If (asked > 1) Then", "RunScriptCode(\"x=1\",\"0\")", "End"]}]}]}})j");
+  ASSERT_TRUE(StartAndShow());
+  window_->RequestClose();
+  EXPECT_FALSE(window_->closed());
+  window_->RequestClose();
+  EXPECT_EQ(window_->variables().getNumber("asked"), 2);
+  EXPECT_EQ(window_->variables().getNumber("x"), 1);
+  EXPECT_FALSE(window_->closed());
+}
+
+}  // namespace
+}  // namespace ksx
