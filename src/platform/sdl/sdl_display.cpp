@@ -90,7 +90,8 @@ bool SdlDisplay::createWindow(bool shaped, std::string* error) {
 void SdlDisplay::rebuildWindow(bool shaped) {
   SDL_Window* old = window_;
   bool wasShown = (SDL_GetWindowFlags(old) & SDL_WINDOW_SHOWN) != 0;
-  if (!positioned_) {
+  if (!fullScreen_) {
+    // Where the window is now, wherever the user or the system put it.
     position_ = position();
     positioned_ = true;
   }
