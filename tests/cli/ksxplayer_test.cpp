@@ -118,5 +118,20 @@ TEST(Ksxplayer, CloseEventEndsTheRunEarly) {
             (std::vector<std::string>{R"({"t":0,"ev":"page","name":"P"})", R"({"t":250,"ev":"exit"})"}));
 }
 
+TEST(Ksxplayer, EnterScriptsComputeWhatVarsShows) {
+  const fs::path dir = test::ScratchFolder("player");
+  WriteDocument(dir / "doc.ksd", R"j({"pages": [{"enterScript": {"source": [
+      "n = 0", "For i=10 To 1", "n = n + i", "Next i",
+      "s$ = 'a' + 'b'", "If (n > 5) Then", "big = 1", "Else", "big = 0", "End",
+      "roll = rnd(100)"]}}]})j");
+  ASSERT_EQ(Player({"--headless", "--vars", "v.json", "--seed", "5", "doc.ksd"}, dir).status, 0);
+  const std::string vars = ReadTextFile(dir / "v.json");
+  for (const char* expected : {R"({"name": "s$", "number": 1e-99, "text": "ab"})", R"({"name": "big", "number": 1,)"})
+    EXPECT_NE(vars.find(expected), std::string::npos) << expected << "\n" << vars;
+  // The same seed gives the same numbers.
+  ASSERT_EQ(Player({"--headless", "--vars", "w.json", "--seed", "5", "doc.ksd"}, dir).status, 0);
+  EXPECT_EQ(ReadTextFile(dir / "w.json"), vars);
+}
+
 }  // namespace
 }  // namespace ksx
