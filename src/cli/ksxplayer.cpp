@@ -253,3 +253,7 @@ int main(int argc, char** argv) {
   if (o.headless) return RunHeadless(o, app, std::move(args));
   return RunWindowed(app, std::move(args));
 }
+
+// Sanitizer builds: the desktop's D-Bus connection, which SDL opens and keeps for the
+// life of the process, is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
