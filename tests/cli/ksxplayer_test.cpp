@@ -118,6 +118,18 @@ TEST(Ksxplayer, CloseEventEndsTheRunEarly) {
             (std::vector<std::string>{R"({"t":0,"ev":"page","name":"P"})", R"({"t":250,"ev":"exit"})"}));
 }
 
+TEST(Ksxplayer, CloseEventRunsTheExitObjectInstead) {
+  const fs::path dir = test::ScratchFolder("player");
+  WriteDocument(dir / "doc.ksd", R"j({"pages": [{"name": "P"}], "masterLayer": {"objects": [
+      {"kind": "Script", "name": "CBK_EXIT", "scripts": [[], {"source": "closing = closing + 1"}]}]}})j");
+  ASSERT_TRUE(WriteBinaryFile(dir / "ev.txt", std::vector<uint8_t>{'5', '0', ' ', 'c', 'l', 'o', 's', 'e', '\n'}));
+  ProgramRun run = Player({"--headless", "--run-for", "400", "--events", "ev.txt", "--trace", "t.jsonl", "--vars",
+                           "v.json", "doc.ksd"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(ReadTextFile(dir / "t.jsonl")), std::vector<std::string>{R"({"t":0,"ev":"page","name":"P"})"});
+  EXPECT_NE(ReadTextFile(dir / "v.json").find(R"({"name": "closing", "number": 1,)"), std::string::npos);
+}
+
 TEST(Ksxplayer, EnterScriptsComputeWhatVarsShows) {
   const fs::path dir = test::ScratchFolder("player");
   WriteDocument(dir / "doc.ksd", R"j({"pages": [{"enterScript": {"source": [
