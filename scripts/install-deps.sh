@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libpng-dev
   nlohmann-json3-dev
   libjpeg-turbo-progs imagemagick
