@@ -456,9 +456,10 @@ BlockLayout AsSecondForm(const PictureBlock& b, BlockLayout plain) {
   }
 }
 
-}  // namespace
-
-void WriteBackgroundPicture(ByteWriter& out, const PictureBlock& b) {
+// The writer side of ReadAnnouncedPicture: raw pixels straight after the size, or the
+// packed-form marker, the size and `writeForm`.
+template <typename WriteForm>
+void WriteAnnouncedPicture(ByteWriter& out, const PictureBlock& b, WriteForm writeForm) {
   if (!b.stored.empty()) return out.raw(b.stored);
   const Size size = HeaderSize(b);
   // A raw picture whose width is the form marker can only be told apart in a form.
@@ -471,22 +472,17 @@ void WriteBackgroundPicture(ByteWriter& out, const PictureBlock& b) {
   out.u32(kPackedFormWidth);
   out.u32(size.width);
   out.u32(size.height);
-  WriteFirstForm(out, b, AsFirstForm(b));
+  writeForm();
+}
+
+}  // namespace
+
+void WriteBackgroundPicture(ByteWriter& out, const PictureBlock& b) {
+  WriteAnnouncedPicture(out, b, [&] { WriteFirstForm(out, b, AsFirstForm(b)); });
 }
 
 void WriteObjectPicture(ByteWriter& out, const PictureBlock& b) {
-  if (!b.stored.empty()) return out.raw(b.stored);
-  const Size size = HeaderSize(b);
-  if (b.layout == BlockLayout::Raw && size.width != kPackedFormWidth) {
-    out.u32(size.width);
-    out.u32(size.height);
-    WritePixels(out, b);
-    return;
-  }
-  out.u32(kPackedFormWidth);
-  out.u32(size.width);
-  out.u32(size.height);
-  WriteSecondForm(out, b, AsSecondForm(b, BlockLayout::SecondRaw2));
+  WriteAnnouncedPicture(out, b, [&] { WriteSecondForm(out, b, AsSecondForm(b, BlockLayout::SecondRaw2)); });
 }
 
 void WriteMaskPicture(ByteWriter& out, const PictureBlock& b) {
