@@ -843,17 +843,36 @@ class ExpressionEvaluator::Runner {
     }
   }
 
+  // Constants and plain variables, the usual operands, without a step through `num`:
+  // the same value and the same overflow check.
+  double operandValue(int id) {
+    const Node& n = node(id);
+    if (n.mark == Mark::None) {
+      if (n.kind == NodeKind::Const && !n.overflowCheck) return n.number;
+      if (n.kind == NodeKind::NumGet && n.a < 0) {
+        const size_t s = slot(n);
+        double v = s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
+        if (n.overflowCheck && v > kOverflowLimit) {
+          v = kOverflowLimit;
+          raiseAt(kOverflow, "", n.position);
+        }
+        return v;
+      }
+    }
+    return num(id);
+  }
+
   double chain(const Node& n) {
-    double v = num(n.a);
+    double v = operandValue(n.a);
     for (uint32_t i = 0; i < n.count; ++i) {
       const Link& link = c_.links[n.first + i];
       if (link.op == '&' || link.op == '|') {
         const int64_t a = SaturateTo<int64_t>(v);
-        const int64_t b = SaturateTo<int64_t>(num(link.node));
+        const int64_t b = SaturateTo<int64_t>(operandValue(link.node));
         v = double(link.op == '&' ? (a & b) : (a | b));
         continue;
       }
-      const double r = num(link.node);
+      const double r = operandValue(link.node);
       switch (link.op) {
         case '<': v = v < r; break;
         case '>': v = v > r; break;
@@ -1142,9 +1161,9 @@ double ExpressionEvaluator::evaluate(const Prepared& expression) {
   errorText_.clear();
   errorPlace_.clear();
   if (!expression.tree_) return 0;
-  // Held here: an owner callback that evaluates again may drop it from the cache.
-  const std::shared_ptr<Compiled> tree = expression.tree_;
-  return Runner(*this, *tree).run();
+  // The caller's Prepared keeps the tree alive even when an owner callback that
+  // evaluates again drops it from the cache.
+  return Runner(*this, *expression.tree_).run();
 }
 
 std::optional<std::string> ExpressionEvaluator::check(std::string_view text, EvaluationMode mode) {

@@ -1,6 +1,8 @@
 #include "script/script_engine.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "base/ansi.h"
 #include "base/numbers.h"
@@ -26,6 +28,22 @@ int64_t Truncated(double value) { return SaturateTo<int32_t>(value); }
 
 }  // namespace
 
+// A run's statements with the parsed form of each expression, read the first time the
+// statement runs: loop bodies run the same texts over and over.
+struct ScriptEngine::Statements {
+  explicit Statements(Script from) : script(std::move(from)), expressions(script.statements.size()) {}
+
+  const ExpressionEvaluator::Prepared& expression(ExpressionEvaluator& evaluator, size_t index,
+                                                  EvaluationMode mode) {
+    ExpressionEvaluator::Prepared& prepared = expressions[index];
+    if (!prepared.valid()) prepared = evaluator.prepare(script.statements[index].text, mode);
+    return prepared;
+  }
+
+  Script script;
+  std::vector<ExpressionEvaluator::Prepared> expressions;  // one per statement
+};
+
 struct ScriptEngine::Run {
   explicit Run(const void* from) : source(from) { ifStack[0] = 1; }
 
@@ -50,10 +68,11 @@ bool ScriptEngine::runScript(const Script& script, std::string_view ownerName) {
   Script snapshot;
   snapshot.ownerName = std::string(ownerName);
   snapshot.statements = script.statements;
-  return enter(snapshot, &script);
+  Statements statements(std::move(snapshot));
+  return enter(statements, &script);
 }
 
-bool ScriptEngine::enter(const Script& statements, const void* source) {
+bool ScriptEngine::enter(Statements& statements, const void* source) {
   ++depth_;
   bool result = false;
   if (depth_ >= kMaxRunDepth) {
@@ -67,14 +86,14 @@ bool ScriptEngine::enter(const Script& statements, const void* source) {
   return result;
 }
 
-bool ScriptEngine::runLoop(const Script& statements, const void* source) {
+bool ScriptEngine::runLoop(Statements& statements, const void* source) {
   if (!host_.windowExists() || stopRequest_) return false;
   CPageManager* pages = host_.pageManager();
   if (!pages || !pages->currentPage) return false;
 
   Run run(source);
   const std::string callerOwner = currentOwner_;
-  currentOwner_ = statements.ownerName;
+  currentOwner_ = statements.script.ownerName;
   hasCurrentScript_ = true;
   runs_.push_back(&run);
 
@@ -93,7 +112,7 @@ bool ScriptEngine::runLoop(const Script& statements, const void* source) {
     return result;
   };
 
-  const size_t count = statements.statements.size();
+  const size_t count = statements.script.statements.size();
   for (size_t index = 0; index < count; ++index) {
     if (stopRequest_) return finish(false, false);
     if (breakRequest_) return finish(true, true);
@@ -102,7 +121,7 @@ bool ScriptEngine::runLoop(const Script& statements, const void* source) {
     if (run.executing) {
       flow = execute(run, statements, index);
     } else {
-      ifBookkeeping(run, statements.statements[index], false);
+      ifBookkeeping(run, statements, index, false);
     }
     if (flow == Flow::EndFalse) return finish(false, true);
     if (run.released) return finish(false, true);
@@ -110,19 +129,19 @@ bool ScriptEngine::runLoop(const Script& statements, const void* source) {
   return finish(true, true);
 }
 
-ScriptEngine::Flow ScriptEngine::execute(Run& run, const Script& statements, size_t& index) {
-  const ScriptStatement& statement = statements.statements[index];
+ScriptEngine::Flow ScriptEngine::execute(Run& run, Statements& statements, size_t& index) {
+  const ScriptStatement& statement = statements.script.statements[index];
   switch (statement.kind) {
     case kAssignmentStatement:
       if (!statement.text.empty()) {
-        evaluator_.evaluateStatement(statement.text);
+        evaluator_.evaluate(statements.expression(evaluator_, index, EvaluationMode::Statement));
         if (evaluator_.hasError()) showEvaluatorError();
       }
       return Flow::Next;
     case kIfStatement:
     case kEndStatement:
     case kElseStatement:
-      ifBookkeeping(run, statement, true);
+      ifBookkeeping(run, statements, index, true);
       return Flow::Next;
     case kForStatement:
       return runFor(run, statements, index);
@@ -139,12 +158,12 @@ ScriptEngine::Flow ScriptEngine::execute(Run& run, const Script& statements, siz
   }
 }
 
-void ScriptEngine::ifBookkeeping(Run& run, const ScriptStatement& statement, bool executing) {
-  switch (statement.kind) {
+void ScriptEngine::ifBookkeeping(Run& run, Statements& statements, size_t index, bool executing) {
+  switch (statements.script.statements[index].kind) {
     case kIfStatement: {
       bool condition = false;
       if (executing) {
-        condition = evaluator_.evaluateCondition(statement.text) != 0;
+        condition = evaluator_.evaluate(statements.expression(evaluator_, index, EvaluationMode::Condition)) != 0;
         if (evaluator_.hasError()) showEvaluatorError();
       }
       if (run.ifDepth >= kMaxIfDepth) {
@@ -173,8 +192,8 @@ void ScriptEngine::ifBookkeeping(Run& run, const ScriptStatement& statement, boo
   }
 }
 
-ScriptEngine::Flow ScriptEngine::runFor(Run& run, const Script& statements, size_t& index) {
-  const ScriptStatement& statement = statements.statements[index];
+ScriptEngine::Flow ScriptEngine::runFor(Run& run, Statements& statements, size_t& index) {
+  const ScriptStatement& statement = statements.script.statements[index];
   if (statement.text.empty() || statement.limit.empty()) return Flow::Next;
 
   const int64_t start = Truncated(evaluator_.evaluateStatement(statement.text));
@@ -182,15 +201,17 @@ ScriptEngine::Flow ScriptEngine::runFor(Run& run, const Script& statements, size
   const std::string variable(equals == std::string::npos ? std::string_view{}
                                                          : Trim(std::string_view(statement.text).substr(0, equals)));
   const bool endless = IsEndless(statement.limit);
-  int64_t end = endless ? 0 : Truncated(evaluator_.evaluateStatement(statement.limit));
+  const ExpressionEvaluator::Prepared limit =
+      endless ? ExpressionEvaluator::Prepared() : evaluator_.prepare(statement.limit, EvaluationMode::Statement);
+  int64_t end = endless ? 0 : Truncated(evaluator_.evaluate(limit));
 
-  Script body;
-  const size_t count = statements.statements.size();
+  Script bodyScript;
+  const size_t count = statements.script.statements.size();
   size_t next = index + 1;
   for (; next < count; ++next) {
-    const ScriptStatement& candidate = statements.statements[next];
+    const ScriptStatement& candidate = statements.script.statements[next];
     if (candidate.kind == kNextStatement && Trim(candidate.text) == variable) break;
-    copyStatement(body.statements.emplace_back(), candidate);
+    copyStatement(bodyScript.statements.emplace_back(), candidate);
   }
   if (next == count) {
     if (!host_.askYesNo("Script Error: Cannot find 'next' for identifier '" + variable +
@@ -201,6 +222,7 @@ ScriptEngine::Flow ScriptEngine::runFor(Run& run, const Script& statements, size
     return Flow::Next;
   }
   index = next;
+  Statements body(std::move(bodyScript));
 
   if (endless) {
     for (;;) {
@@ -220,15 +242,27 @@ ScriptEngine::Flow ScriptEngine::runFor(Run& run, const Script& statements, size
   // that a limit at the edge of the 32-bit range cannot make it wrap.
   const bool down = end < start;
   int64_t counter = start;
+  // The loop variable's record, found once: records stay put while the store is the same.
+  VariableStore& variables = evaluator_.variables();
+  size_t slot = VariableStore::npos;
+  uint64_t slotStore = 0;
   for (;;) {
-    if (!variable.empty()) evaluator_.variables().setNumber(variable, double(counter));
+    if (!variable.empty()) {
+      if (slot != VariableStore::npos && slotStore == variables.identity()) {
+        variables.setNumberAt(slot, double(counter));
+      } else {
+        variables.setNumber(variable, double(counter));
+        slot = variables.slotOf(variable);
+        slotStore = variables.identity();
+      }
+    }
     const bool ok = !stopRequest_ && enter(body, run.source);
     if (!ok || stopRequest_ || run.released) return Flow::EndFalse;
     if (breakRequest_) {
       breakRequest_ = false;
       counter = end;
     }
-    end = Truncated(evaluator_.evaluateStatement(statement.limit));
+    end = Truncated(evaluator_.evaluate(limit));
     counter += down ? -1 : 1;
     if (down ? counter < end : counter > end) return Flow::Next;
   }

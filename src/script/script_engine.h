@@ -80,13 +80,14 @@ class ScriptEngine {
 
  private:
   struct Run;
+  struct Statements;
   enum class Flow { Next, EndTrue, EndFalse };
 
-  bool enter(const Script& statements, const void* source);
-  bool runLoop(const Script& statements, const void* source);
-  Flow execute(Run& run, const Script& statements, size_t& index);
-  void ifBookkeeping(Run& run, const ScriptStatement& statement, bool executing);
-  Flow runFor(Run& run, const Script& statements, size_t& index);
+  bool enter(Statements& statements, const void* source);
+  bool runLoop(Statements& statements, const void* source);
+  Flow execute(Run& run, Statements& statements, size_t& index);
+  void ifBookkeeping(Run& run, Statements& statements, size_t index, bool executing);
+  Flow runFor(Run& run, Statements& statements, size_t& index);
   Flow runCommand(const ScriptStatement& statement);
   void showEvaluatorError();
   void release(const void* source);
