@@ -209,6 +209,8 @@ struct Node {
   std::vector<std::string> args;
   mutable size_t slot = VariableStore::npos;  // where `name` was found, in the store
   mutable uint64_t slotStore = 0;             // of this identity
+  mutable const VariableStore::Elements* elements = nullptr;  // the array `name` names
+  mutable uint64_t elementsStore = 0;
 };
 
 struct Link {
@@ -734,17 +736,20 @@ class ExpressionEvaluator::Runner {
     return n.slot;
   }
 
-  // The name a node stands for: its own, or with its index evaluated now.
-  std::string indexedName(const Node& n) {
-    return n.name + "[" + std::to_string(SaturateTo<int64_t>(num(n.a))) + "]";
+  // The record of the element `index` of the array a node names, found by position.
+  size_t elementSlot(const Node& n, int64_t index) {
+    VariableStore& vars = ev_.variables_;
+    if (n.elementsStore != vars.identity()) {
+      n.elements = vars.array(n.name);
+      // A missing array is looked up again next time, as a missing variable is.
+      n.elementsStore = n.elements ? vars.identity() : 0;
+    }
+    return n.elements ? vars.elementSlot(*n.elements, index) : VariableStore::npos;
   }
+  int64_t indexOf(const Node& n) { return SaturateTo<int64_t>(num(n.a)); }
 
   std::string textOf(const Node& n) {
-    if (n.a >= 0) {
-      const Variable* v = ev_.variables_.find(indexedName(n));
-      return v ? v->text : std::string();
-    }
-    const size_t s = slot(n);
+    const size_t s = n.a >= 0 ? elementSlot(n, indexOf(n)) : slot(n);
     return s == VariableStore::npos ? std::string() : ev_.variables_.at(s).text;
   }
 
@@ -811,21 +816,32 @@ class ExpressionEvaluator::Runner {
   [[gnu::noinline]] double valueOfText(int id) { return TextToDouble(str(id)); }
 
   [[gnu::noinline]] double indexedNumber(const Node& n) {
-    const Variable* var = ev_.variables_.find(indexedName(n));
-    return var ? var->number : 0;
+    const size_t s = elementSlot(n, indexOf(n));
+    return s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
   }
 
+  // The index first, then the value, as the text reads.
   [[gnu::noinline]] double setIndexedNumber(const Node& n) {
-    const std::string full = indexedName(n);
+    const int64_t index = indexOf(n);
     const double v = num(n.b);
-    ev_.variables_.setNumber(full, v);
+    if (const size_t s = elementSlot(n, index); s != VariableStore::npos)
+      ev_.variables_.setNumberAt(s, v);
+    else
+      ev_.variables_.setElementNumber(n.name, index, v);
     return v;
   }
 
   [[gnu::noinline]] double assignText(const Node& n) {
-    const std::string full = n.a >= 0 ? indexedName(n) : n.name;
+    const bool indexed = n.a >= 0;
+    const int64_t index = indexed ? indexOf(n) : 0;
     std::string value = str(n.b);
-    ev_.variables_.setText(full, value);
+    const size_t s = indexed ? elementSlot(n, index) : slot(n);
+    if (s != VariableStore::npos)
+      ev_.variables_.setTextAt(s, value);
+    else if (indexed)
+      ev_.variables_.setElementText(n.name, index, value);
+    else
+      ev_.variables_.setText(n.name, value);
     ev_.lastAssignedString_ = std::move(value);
     return 1;
   }

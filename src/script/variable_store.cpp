@@ -1,6 +1,8 @@
 #include "script/variable_store.h"
 
 #include <atomic>
+#include <charconv>
+#include <optional>
 
 #include "base/ansi.h"
 #include "base/numbers.h"
@@ -14,12 +16,40 @@ uint64_t NewIdentity() {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+struct ElementName {
+  std::string_view base;
+  int64_t index;
+};
+
+// "base[N]" with N written as "%lld" writes it (no sign but '-', no leading zeros, no
+// "-0"), the form the evaluator gives element names. Other names stay plain names.
+std::optional<ElementName> AsElement(std::string_view name) {
+  if (name.size() < 3 || name.back() != ']') return std::nullopt;
+  const size_t open = name.rfind('[');
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = name.substr(open + 1, name.size() - open - 2);
+  const std::string_view magnitude = digits.starts_with('-') ? digits.substr(1) : digits;
+  if (magnitude.empty() || (magnitude[0] == '0' && (magnitude.size() > 1 || magnitude.size() != digits.size())))
+    return std::nullopt;
+  int64_t index = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return ElementName{name.substr(0, open), index};
+}
+
+// Dense positions grow with an array filled from its start, not for one far index.
+constexpr size_t kDenseSlack = 64;
+
 }  // namespace
 
 VariableStore::VariableStore() : identity_(NewIdentity()) {}
 
 VariableStore::VariableStore(const VariableStore& other)
-    : identity_(NewIdentity()), records_(other.records_), byName_(other.byName_), byLowerName_(other.byLowerName_) {}
+    : identity_(NewIdentity()),
+      records_(other.records_),
+      byName_(other.byName_),
+      byLowerName_(other.byLowerName_),
+      arrays_(other.arrays_) {}
 
 VariableStore& VariableStore::operator=(const VariableStore& other) {
   if (this != &other) {
@@ -27,26 +57,84 @@ VariableStore& VariableStore::operator=(const VariableStore& other) {
     records_ = other.records_;
     byName_ = other.byName_;
     byLowerName_ = other.byLowerName_;
+    arrays_ = other.arrays_;
   }
   return *this;
 }
 
 Variable& VariableStore::append(std::string_view name) {
   const size_t index = records_.size();
+  if (const std::optional<ElementName> element = AsElement(name))
+    return appendElement(std::string(name), element->base, element->index);
   records_.push_back(Variable{std::string(name), 0.0, {}});
   byName_.emplace(records_.back().name, index);
   byLowerName_.emplace(AnsiLower(name), index);  // keeps the earliest spelling
   return records_.back();
 }
 
+Variable& VariableStore::appendElement(std::string name, std::string_view base, int64_t i) {
+  const size_t index = records_.size();
+  auto it = arrays_.find(base);
+  if (it == arrays_.end()) it = arrays_.emplace(std::string(base), Elements{}).first;
+  Elements& elements = it->second;
+  if (i >= 0 && uint64_t(i) < elements.dense.size() + kDenseSlack) {
+    if (uint64_t(i) >= elements.dense.size()) elements.dense.resize(size_t(i) + 1, 0);
+    elements.dense[size_t(i)] = index + 1;
+  } else {
+    elements.sparse.emplace(i, index);
+  }
+  records_.push_back(Variable{std::move(name), 0.0, {}});
+  return records_.back();
+}
+
+size_t VariableStore::findElement(std::string_view base, int64_t index) const {
+  const Elements* elements = array(base);
+  return elements ? elementSlot(*elements, index) : npos;
+}
+
+bool VariableStore::setElementNumber(std::string_view base, int64_t index, double value) {
+  if (const size_t slot = findElement(base, index); slot != npos) {
+    records_[slot].number = value;
+    return true;
+  }
+  appendElement(std::string(base) + "[" + std::to_string(index) + "]", base, index).number = value;
+  return false;
+}
+
+bool VariableStore::setElementText(std::string_view base, int64_t index, std::string_view text) {
+  if (const size_t slot = findElement(base, index); slot != npos) {
+    records_[slot].text = text;
+    return true;
+  }
+  Variable& v = appendElement(std::string(base) + "[" + std::to_string(index) + "]", base, index);
+  v.number = kNoNumber;
+  v.text = text;
+  return false;
+}
+
+const VariableStore::Elements* VariableStore::array(std::string_view base) const {
+  const auto it = arrays_.find(base);
+  return it == arrays_.end() ? nullptr : &it->second;
+}
+
+size_t VariableStore::elementSlot(const Elements& elements, int64_t index) const {
+  if (index >= 0 && uint64_t(index) < elements.dense.size()) {
+    if (const size_t slot = elements.dense[size_t(index)]) return slot - 1;
+  }
+  if (elements.sparse.empty()) return npos;
+  const auto it = elements.sparse.find(index);
+  return it == elements.sparse.end() ? npos : it->second;
+}
+
 size_t VariableStore::slotOf(std::string_view exactName) const {
+  if (const std::optional<ElementName> element = AsElement(exactName)) return findElement(element->base, element->index);
   const auto it = byName_.find(exactName);
   return it == byName_.end() ? npos : it->second;
 }
 
 bool VariableStore::setNumber(std::string_view name, double value) {
-  if (auto it = byName_.find(name); it != byName_.end()) {
-    records_[it->second].number = value;
+  if (const size_t slot = slotOf(name); slot != npos) {
+    records_[slot].number = value;
     return true;
   }
   append(name).number = value;
@@ -54,8 +142,8 @@ bool VariableStore::setNumber(std::string_view name, double value) {
 }
 
 bool VariableStore::setText(std::string_view name, std::string_view text) {
-  if (auto it = byName_.find(name); it != byName_.end()) {
-    records_[it->second].text = text;
+  if (const size_t slot = slotOf(name); slot != npos) {
+    records_[slot].text = text;
     return true;
   }
   Variable& v = append(name);
@@ -65,12 +153,21 @@ bool VariableStore::setText(std::string_view name, std::string_view text) {
 }
 
 const Variable* VariableStore::find(std::string_view exactName) const {
-  const auto it = byName_.find(exactName);
-  return it == byName_.end() ? nullptr : &records_[it->second];
+  const size_t slot = slotOf(exactName);
+  return slot == npos ? nullptr : &records_[slot];
 }
 
 const Variable* VariableStore::findIgnoringCase(std::string_view name) const {
-  const auto it = byLowerName_.find(AnsiLower(name));
+  const std::string lower = AnsiLower(name);
+  if (AsElement(lower)) {
+    // Element names are kept by array, not by spelling; nothing asks for them this
+    // way in a loop, so the list is searched.
+    for (const Variable& v : records_) {
+      if (v.name.size() == lower.size() && AnsiLower(v.name) == lower) return &v;
+    }
+    return nullptr;
+  }
+  const auto it = byLowerName_.find(lower);
   return it == byLowerName_.end() ? nullptr : &records_[it->second];
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The global script variables. One list in creation order; a lookup takes the first
 // record whose name matches. Text variables carry '$' in their names, array elements
-// their index ("a[3]", "s$[-1]"). Indexed by name so lookups do not scan the list.
+// their index ("a[3]", "s$[-1]"). Indexed by name so lookups do not scan the list;
+// array elements by their array and index, so loops over arrays build no names.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -67,6 +68,20 @@ class VariableStore {
   void setNumberAt(size_t slot, double value) { records_[slot].number = value; }
   void setTextAt(size_t slot, std::string_view text) { records_[slot].text = text; }
 
+  // The records named base + "[N]" ("a[5]", "s$[-1]", N in decimal as "%lld" writes
+  // it). An array stays at its address, and its elements at their positions, for as
+  // long as the store keeps its identity.
+  struct Elements {
+    std::vector<size_t> dense;                   // at index i >= 0: slot + 1, or 0 for none
+    std::unordered_map<int64_t, size_t> sparse;  // indexes far beyond the dense ones
+  };
+  // None until the array's first element exists.
+  const Elements* array(std::string_view base) const;
+  size_t elementSlot(const Elements& array, int64_t index) const;
+  // setNumber and setText of the element "base[index]".
+  bool setElementNumber(std::string_view base, int64_t index, double value);
+  bool setElementText(std::string_view base, int64_t index, std::string_view text);
+
  private:
   struct NameHash {
     using is_transparent = void;
@@ -75,11 +90,14 @@ class VariableStore {
   using NameIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
 
   Variable& append(std::string_view name);
+  Variable& appendElement(std::string name, std::string_view base, int64_t index);
+  size_t findElement(std::string_view base, int64_t index) const;
 
   uint64_t identity_;
   std::vector<Variable> records_;
-  NameIndex byName_;
-  NameIndex byLowerName_;  // first record of each spelling
+  NameIndex byName_;       // every record but array elements
+  NameIndex byLowerName_;  // first record of each spelling, array elements aside
+  std::unordered_map<std::string, Elements, NameHash, std::equal_to<>> arrays_;
 };
 
 }  // namespace ksx

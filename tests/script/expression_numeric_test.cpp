@@ -307,6 +307,49 @@ TEST(NumericExpressions, TextsReadOnceEvaluateAsNew) {
   EXPECT_EQ(ev.evaluate(ExpressionEvaluator::Prepared()), 0);
 }
 
+// Elements are found by their array and index; whoever created them, by name or by
+// expression, and whichever store is in place, an expression reads the same records.
+TEST(NumericExpressions, ArrayElementsThroughPreparedExpressions) {
+  ExpressionEvaluator ev(1);
+  const ExpressionEvaluator::Prepared fill = ev.prepare("a[i] = i * 10", EvaluationMode::Statement);
+  const ExpressionEvaluator::Prepared sum = ev.prepare("t = t + a[i]", EvaluationMode::Statement);
+  const ExpressionEvaluator::Prepared copy = ev.prepare("s$[i] = w$[i]", EvaluationMode::Statement);
+  EXPECT_EQ(ev.evaluate(sum), 0);  // no array yet
+  EXPECT_EQ(ev.variables().size(), 1u);
+  for (int i : {-1, 0, 1, 2, 500}) {
+    ev.variables().setNumber("i", i);
+    ev.evaluate(fill);
+  }
+  ev.variables().setNumber("a[3]", 4);  // made by name, read by index
+  ev.variables().setText("w$[3]", "three");
+  int64_t total = 0;
+  for (int i : {-1, 0, 1, 2, 3, 4, 500}) {
+    ev.variables().setNumber("i", i);
+    total += i == 3 ? 4 : i == 4 ? 0 : i * 10;
+    EXPECT_EQ(ev.evaluate(sum), double(total)) << i;
+    ev.evaluate(copy);
+  }
+  EXPECT_EQ(ev.variables().getNumber("a[500]"), 5000);
+  EXPECT_EQ(ev.variables().getText("s$[3]"), "three");
+  EXPECT_EQ(ev.variables().find("s$[4]")->number, kNoNumber);
+
+  // The index is worked out before the value.
+  EXPECT_EQ(ev.evaluateStatement("b[j = j + 1] = j * 7"), 7);
+  EXPECT_EQ(ev.variables().getNumber("b[1]"), 7);
+  EXPECT_EQ(ev.variables().find("b[0]"), nullptr);
+
+  // A store put in place of the old one: its own elements, none of the old ones.
+  VariableStore fresh;
+  fresh.setNumber("a[7]", 70);
+  ev.variables() = fresh;
+  ev.variables().setNumber("i", 7);
+  EXPECT_EQ(ev.evaluate(sum), 70);
+  ev.variables().setNumber("i", 500);
+  EXPECT_EQ(ev.evaluate(sum), 70);
+  EXPECT_EQ(ev.evaluate(fill), 5000);
+  EXPECT_EQ(ev.variables().records().back().name, "a[500]");
+}
+
 TEST(NumericExpressions, ErrorsFromValuesAndFromTheTextKeepTheirOrder) {
   ExpressionEvaluator ev(1);
   ev.variables().setNumber("big", 1e300);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string>
@@ -82,6 +84,67 @@ TEST(VariableStore, LookupsByNameNormaliseFirst) {
   EXPECT_EQ(store.getNumber("a[2.7]"), 5);
   EXPECT_EQ(store.getText("s[k]$"), "two");
   EXPECT_FALSE(store.getNumber("a[3]").has_value());
+}
+
+// Element names ("a[5]") are kept by array and index, every other name by spelling;
+// either way a name finds the one record it created, in creation order.
+TEST(VariableStore, ElementNamesAndLookalikesEachKeepTheirOwnRecord) {
+  VariableStore store;
+  const char* names[] = {
+      "a[5]", "a[05]", "a[-0]", "a[0]", "a[+1]", "a[ 1]", "a[1]", "a[-3]", "a[1][2]", "[4]", "a[]",
+      "a[9223372036854775807]", "a[-9223372036854775808]", "a[99999999999999999999]", "a[1000000]", "s$[2]",
+  };
+  for (size_t i = 0; i < std::size(names); ++i) EXPECT_FALSE(store.setNumber(names[i], double(i))) << names[i];
+  ASSERT_EQ(store.size(), std::size(names));
+  for (size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(store.records()[i].name, names[i]);
+    const Variable* v = store.find(names[i]);
+    ASSERT_NE(v, nullptr) << names[i];
+    EXPECT_EQ(v->number, double(i)) << names[i];
+    EXPECT_EQ(store.slotOf(names[i]), i) << names[i];
+    EXPECT_TRUE(store.setNumber(names[i], double(i) + 0.5)) << names[i];
+  }
+  EXPECT_EQ(store.size(), std::size(names));
+  EXPECT_EQ(store.find("a[2]"), nullptr);
+  EXPECT_EQ(store.find("a[-1]"), nullptr);
+  EXPECT_EQ(store.find("b[5]"), nullptr);
+
+  // By array and index: the same records, dense and far indexes alike.
+  const VariableStore::Elements* a = store.array("a");
+  ASSERT_NE(a, nullptr);
+  const std::pair<int64_t, size_t> elements[] = {{5, 0}, {0, 3}, {1, 6}, {-3, 7}, {1000000, 14},
+                                                 {INT64_MAX, 11}, {INT64_MIN, 12}};
+  for (const auto& [index, slot] : elements) EXPECT_EQ(store.elementSlot(*a, index), slot) << index;
+  EXPECT_EQ(store.elementSlot(*a, 2), VariableStore::npos);
+  EXPECT_EQ(store.elementSlot(*a, 999999), VariableStore::npos);
+  EXPECT_EQ(store.array("b"), nullptr);
+  EXPECT_EQ(store.elementSlot(*store.array("a[1]"), 2), 8u);
+
+  // Setting by array and index is setting by the element's name.
+  EXPECT_TRUE(store.setElementNumber("a", 5, 42));
+  EXPECT_EQ(store.find("a[5]")->number, 42);
+  EXPECT_FALSE(store.setElementText("t$", -2, "minus two"));
+  EXPECT_EQ(store.records().back().name, "t$[-2]");
+  EXPECT_EQ(store.find("t$[-2]")->number, kNoNumber);
+  EXPECT_EQ(store.getText("t$[-2]"), "minus two");
+  EXPECT_FALSE(store.setElementNumber("a", 2, 7));
+  EXPECT_EQ(store.getNumber("a[2]"), 7);
+
+  // A copy keeps every record findable both ways.
+  const VariableStore copy = store;
+  EXPECT_EQ(copy.find("a[1000000]")->number, 14.5);
+  EXPECT_EQ(copy.elementSlot(*copy.array("a"), 2), store.size() - 1);
+}
+
+TEST(VariableStore, IgnoringCaseFindsTheFirstElementOfAnySpelling) {
+  VariableStore store;
+  store.setNumber("x", 1);
+  store.setNumber("Cbk_List[2]", 2);
+  store.setNumber("CBK_LIST[2]", 3);
+  store.setNumber("CBK_List", 4);
+  EXPECT_EQ(store.findIgnoringCase("cbk_list[2]")->number, 2);
+  EXPECT_EQ(store.findIgnoringCase("CBK_LIST")->number, 4);
+  EXPECT_EQ(store.findIgnoringCase("cbk_list[3]"), nullptr);
 }
 
 TEST(VariableStore, ResolvesTextArguments) {
