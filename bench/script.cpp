@@ -13,7 +13,7 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kLoopPasses = 1000000;
 constexpr int kTextPasses = 30000;
-constexpr int kArraySize = 200000;
+constexpr int kArraySize = 500000;
 
 // The window as far as a run needs one: a page to run on, repaints counted.
 class CountingHost : public ScriptHost {
@@ -130,6 +130,13 @@ std::string NumberText(double value) {
   return text;
 }
 
+// The thread's processor time: other work on the machine does not count, for either.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 struct Timed {
   double seconds = 0;
   Results results;
@@ -144,9 +151,9 @@ Timed RunOurs(const Program& program) {
   evaluator.setOwner(&owner);
   ScriptEngine engine(host, evaluator);
 
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   const bool ran = engine.runScript(script);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = ThreadSeconds() - start;
   if (!ran || !host.messages.empty()) return {};
 
   Timed timed{seconds, {}};
@@ -161,9 +168,9 @@ Timed RunOurs(const Program& program) {
 Timed RunLua(const Program& program) {
   std::unique_ptr<lua_State, decltype(&lua_close)> lua(luaL_newstate(), lua_close);
   luaL_openlibs(lua.get());
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   const int status = luaL_dostring(lua.get(), program.lua.c_str());
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = ThreadSeconds() - start;
   if (status != LUA_OK) {
     std::fprintf(stderr, "lua: %s\n", lua_tostring(lua.get(), -1));
     return {};

@@ -746,7 +746,7 @@ class ExpressionEvaluator::Runner {
     }
     return n.elements ? vars.elementSlot(*n.elements, index) : VariableStore::npos;
   }
-  int64_t indexOf(const Node& n) { return SaturateTo<int64_t>(num(n.a)); }
+  int64_t indexOf(const Node& n) { return SaturateTo<int64_t>(operandValue(n.a)); }
 
   std::string textOf(const Node& n) {
     const size_t s = n.a >= 0 ? elementSlot(n, indexOf(n)) : slot(n);
@@ -759,7 +759,7 @@ class ExpressionEvaluator::Runner {
     double v = 0;
     switch (n.kind) {
       case NodeKind::Const: v = n.number; break;
-      case NodeKind::Pass: v = num(n.a); break;
+      case NodeKind::Pass: v = operandValue(n.a); break;
       case NodeKind::Chain: v = chain(n); break;
       case NodeKind::Power: {
         const double base = num(n.a);
@@ -779,7 +779,7 @@ class ExpressionEvaluator::Runner {
         if (n.a >= 0) {
           v = setIndexedNumber(n);
         } else {
-          v = num(n.b);
+          v = operandValue(n.b);
           const size_t s = slot(n);
           if (s == VariableStore::npos)
             ev_.variables_.setNumber(n.name, v);
@@ -823,7 +823,7 @@ class ExpressionEvaluator::Runner {
   // The index first, then the value, as the text reads.
   [[gnu::noinline]] double setIndexedNumber(const Node& n) {
     const int64_t index = indexOf(n);
-    const double v = num(n.b);
+    const double v = operandValue(n.b);
     if (const size_t s = elementSlot(n, index); s != VariableStore::npos)
       ev_.variables_.setNumberAt(s, v);
     else
@@ -863,19 +863,23 @@ class ExpressionEvaluator::Runner {
   // the same value and the same overflow check.
   double operandValue(int id) {
     const Node& n = node(id);
-    if (n.mark == Mark::None) {
-      if (n.kind == NodeKind::Const && !n.overflowCheck) return n.number;
-      if (n.kind == NodeKind::NumGet && n.a < 0) {
-        const size_t s = slot(n);
-        double v = s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
-        if (n.overflowCheck && v > kOverflowLimit) {
-          v = kOverflowLimit;
-          raiseAt(kOverflow, "", n.position);
-        }
-        return v;
-      }
+    if (n.mark != Mark::None) return num(id);
+    double v;
+    if (n.kind == NodeKind::Const) {
+      v = n.number;
+    } else if (n.kind == NodeKind::NumGet && n.a < 0) {
+      const size_t s = slot(n);
+      v = s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
+    } else if (n.kind == NodeKind::Chain) {
+      v = chain(n);
+    } else {
+      return num(id);
     }
-    return num(id);
+    if (n.overflowCheck && v > kOverflowLimit) {
+      v = kOverflowLimit;
+      raiseAt(kOverflow, "", n.position);
+    }
+    return v;
   }
 
   double chain(const Node& n) {

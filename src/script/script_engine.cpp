@@ -92,8 +92,13 @@ bool ScriptEngine::runLoop(Statements& statements, const void* source) {
   if (!pages || !pages->currentPage) return false;
 
   Run run(source);
-  const std::string callerOwner = currentOwner_;
-  currentOwner_ = statements.script.ownerName;
+  // Loop bodies run with the owner they already have: nothing to keep then.
+  std::string callerOwner;
+  const bool ownerChanges = currentOwner_ != statements.script.ownerName;
+  if (ownerChanges) {
+    callerOwner = std::move(currentOwner_);
+    currentOwner_ = statements.script.ownerName;
+  }
   hasCurrentScript_ = true;
   runs_.push_back(&run);
 
@@ -108,7 +113,7 @@ bool ScriptEngine::runLoop(Statements& statements, const void* source) {
         host_.invalidate(run.dirty.inflate(1), true);
       }
     }
-    if (!runs_.empty()) currentOwner_ = callerOwner;
+    if (ownerChanges && !runs_.empty()) currentOwner_ = std::move(callerOwner);
     return result;
   };
 

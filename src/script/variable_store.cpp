@@ -73,10 +73,13 @@ Variable& VariableStore::append(std::string_view name) {
 }
 
 Variable& VariableStore::appendElement(std::string name, std::string_view base, int64_t i) {
-  const size_t index = records_.size();
   auto it = arrays_.find(base);
   if (it == arrays_.end()) it = arrays_.emplace(std::string(base), Elements{}).first;
-  Elements& elements = it->second;
+  return appendElement(std::move(name), it->second, i);
+}
+
+Variable& VariableStore::appendElement(std::string name, Elements& elements, int64_t i) {
+  const size_t index = records_.size();
   if (i >= 0 && uint64_t(i) < elements.dense.size() + kDenseSlack) {
     if (uint64_t(i) >= elements.dense.size()) elements.dense.resize(size_t(i) + 1, 0);
     elements.dense[size_t(i)] = index + 1;
@@ -92,24 +95,33 @@ size_t VariableStore::findElement(std::string_view base, int64_t index) const {
   return elements ? elementSlot(*elements, index) : npos;
 }
 
-bool VariableStore::setElementNumber(std::string_view base, int64_t index, double value) {
-  if (const size_t slot = findElement(base, index); slot != npos) {
-    records_[slot].number = value;
-    return true;
+// The record of "base[index]", appended when missing; true when it existed.
+std::pair<Variable*, bool> VariableStore::element(std::string_view base, int64_t index) {
+  auto it = arrays_.find(base);
+  if (it == arrays_.end()) {
+    it = arrays_.emplace(std::string(base), Elements{}).first;
+  } else if (const size_t slot = elementSlot(it->second, index); slot != npos) {
+    return {&records_[slot], true};
   }
-  appendElement(std::string(base) + "[" + std::to_string(index) + "]", base, index).number = value;
-  return false;
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, index);
+  std::string name;
+  name.reserve(base.size() + size_t(written.ptr - digits) + 2);
+  name.append(base).append(1, '[').append(digits, written.ptr).append(1, ']');
+  return {&appendElement(std::move(name), it->second, index), false};
+}
+
+bool VariableStore::setElementNumber(std::string_view base, int64_t index, double value) {
+  const auto [v, existed] = element(base, index);
+  v->number = value;
+  return existed;
 }
 
 bool VariableStore::setElementText(std::string_view base, int64_t index, std::string_view text) {
-  if (const size_t slot = findElement(base, index); slot != npos) {
-    records_[slot].text = text;
-    return true;
-  }
-  Variable& v = appendElement(std::string(base) + "[" + std::to_string(index) + "]", base, index);
-  v.number = kNoNumber;
-  v.text = text;
-  return false;
+  const auto [v, existed] = element(base, index);
+  if (!existed) v->number = kNoNumber;
+  v->text = text;
+  return existed;
 }
 
 const VariableStore::Elements* VariableStore::array(std::string_view base) const {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ksx {
@@ -91,6 +92,8 @@ class VariableStore {
 
   Variable& append(std::string_view name);
   Variable& appendElement(std::string name, std::string_view base, int64_t index);
+  Variable& appendElement(std::string name, Elements& elements, int64_t index);
+  std::pair<Variable*, bool> element(std::string_view base, int64_t index);
   size_t findElement(std::string_view base, int64_t index) const;
 
   uint64_t identity_;
