@@ -204,11 +204,11 @@ struct Node {
   uint32_t count = 0;
   size_t position = 0;         // cursor where a value-caused error is placed
   double number = 0;
+  mutable size_t slot = VariableStore::npos;  // where `name` was found, in the store
+  mutable uint64_t slotStore = 0;             // of this identity
   std::string name;            // variable name (before its index), literal, macro
   const FunctionRow* function = nullptr;
   std::vector<std::string> args;
-  mutable size_t slot = VariableStore::npos;  // where `name` was found, in the store
-  mutable uint64_t slotStore = 0;             // of this identity
   mutable const VariableStore::Elements* elements = nullptr;  // the array `name` names
   mutable uint64_t elementsStore = 0;
 };
@@ -221,6 +221,21 @@ struct Link {
 
 }  // namespace
 
+// One step of a flat program: the arithmetic of a tree that holds only numbers,
+// variables, elements, assignments and operators, in the order the walk would take.
+struct Step {
+  enum Kind : uint8_t { Const, Get, GetElement, Set, SetElement, Operator, Check };
+  Kind kind;
+  char op = 0;         // Operator: as Link::op
+  bool check = false;  // the value it leaves is capped at the overflow limit
+  size_t position = 0;
+  double number = 0;
+  const Node* node = nullptr;
+};
+
+// Values a flat program keeps at once; deeper trees are walked.
+constexpr size_t kFlatStack = 32;
+
 struct ExpressionEvaluator::Compiled {
   std::string expr;
   std::vector<Node> nodes;
@@ -229,7 +244,9 @@ struct ExpressionEvaluator::Compiled {
   int errorIndex = 0;  // the first error found while reading
   std::string errorText;
   std::string errorPlace;
+  std::vector<Step> program;  // empty when the tree must be walked
 };
+
 
 // Reads an expression text into a tree. Mirrors the grammar character by character;
 // nothing here looks at variables or the owner, so a tree serves every later run.
@@ -252,6 +269,7 @@ class ExpressionEvaluator::Compiler {
       first = error(kLeftover, "", c_.expr);
     if (first) root = markAfter(root);
     c_.root = root;
+    Flattener(c_).run(c_.program);
   }
 
  private:
@@ -703,6 +721,75 @@ class ExpressionEvaluator::Compiler {
     return add(std::move(n));
   }
 
+  // Turns a tree without marks into steps; false when it holds anything else.
+  class Flattener {
+   public:
+    explicit Flattener(const Compiled& c) : c_(c) {}
+
+    bool run(std::vector<Step>& program) {
+      if (c_.errorIndex != 0 || c_.root < 0 || !emit(c_.root)) return false;
+      program = std::move(steps_);
+      return true;
+    }
+
+   private:
+    bool push() { return ++height_ <= kFlatStack; }
+
+    bool emit(int id) {
+      const Node& n = c_.nodes[size_t(id)];
+      if (n.mark != Mark::None) return false;
+      switch (n.kind) {
+        case NodeKind::Const:
+          if (!push()) return false;
+          steps_.push_back({Step::Const, 0, false, 0, n.number, nullptr});
+          break;
+        case NodeKind::NumGet:
+          if (n.a >= 0) {
+            if (!emit(n.a)) return false;
+            steps_.push_back({Step::GetElement, 0, false, 0, 0, &n});
+          } else {
+            if (!push()) return false;
+            steps_.push_back({Step::Get, 0, false, 0, 0, &n});
+          }
+          break;
+        case NodeKind::NumSet:
+          if (n.a >= 0) {
+            if (!emit(n.a) || !emit(n.b)) return false;
+            steps_.push_back({Step::SetElement, 0, false, 0, 0, &n});
+            --height_;
+          } else {
+            if (!emit(n.b)) return false;
+            steps_.push_back({Step::Set, 0, false, 0, 0, &n});
+          }
+          break;
+        case NodeKind::Chain:
+          if (!emit(n.a)) return false;
+          for (uint32_t i = 0; i < n.count; ++i) {
+            const Link& link = c_.links[n.first + i];
+            if (!emit(link.node)) return false;
+            steps_.push_back({Step::Operator, link.op, false, 0, 0, nullptr});
+            --height_;
+          }
+          break;
+        case NodeKind::Pass:
+          if (!emit(n.a)) return false;
+          if (n.overflowCheck) steps_.push_back({Step::Check, 0, false, 0, 0, nullptr});
+          break;
+        default:
+          return false;
+      }
+      if (n.overflowCheck) {
+        steps_.back().check = true;
+        steps_.back().position = n.position;
+      }
+      return true;
+    }
+
+    const Compiled& c_;
+    std::vector<Step> steps_;
+    size_t height_ = 0;
+  };
+
   Compiled& c_;
   size_t pos_ = 0;  // the current character; expr.size() at the end
   bool condition_;
@@ -714,7 +801,7 @@ class ExpressionEvaluator::Runner {
  public:
   Runner(ExpressionEvaluator& evaluator, const Compiled& compiled) : ev_(evaluator), c_(compiled) {}
 
-  double run() { return num(c_.root); }
+  double run() { return c_.program.empty() ? num(c_.root) : runProgram(); }
 
  private:
   void raiseMarked() { ev_.recordError(c_.errorIndex, c_.errorText, c_.errorPlace); }
@@ -725,6 +812,75 @@ class ExpressionEvaluator::Runner {
   }
 
   const Node& node(int id) const { return c_.nodes[size_t(id)]; }
+
+  // The flat form: what the walk computes, step for step, errors in the same order.
+  double runProgram() {
+    std::array<double, kFlatStack> stack;
+    size_t top = 0;
+    for (const Step& step : c_.program) {
+      switch (step.kind) {
+        case Step::Const: stack[top++] = step.number; break;
+        case Step::Get: {
+          const size_t s = slot(*step.node);
+          stack[top++] = s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
+          break;
+        }
+        case Step::GetElement: {
+          const size_t s = elementSlot(*step.node, SaturateTo<int64_t>(stack[top - 1]));
+          stack[top - 1] = s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
+          break;
+        }
+        case Step::Set: {
+          const Node& n = *step.node;
+          const size_t s = slot(n);
+          if (s == VariableStore::npos)
+            ev_.variables_.setNumber(n.name, stack[top - 1]);
+          else
+            ev_.variables_.setNumberAt(s, stack[top - 1]);
+          break;
+        }
+        case Step::SetElement: {
+          const double v = stack[--top];
+          const int64_t index = SaturateTo<int64_t>(stack[top - 1]);
+          if (const size_t s = elementSlot(*step.node, index); s != VariableStore::npos)
+            ev_.variables_.setNumberAt(s, v);
+          else
+            ev_.variables_.setElementNumber(step.node->name, index, v);
+          stack[top - 1] = v;
+          break;
+        }
+        case Step::Operator: {
+          const double r = stack[--top];
+          stack[top - 1] = combine(stack[top - 1], step.op, r);
+          break;
+        }
+        case Step::Check: break;
+      }
+      if (step.check && stack[top - 1] > kOverflowLimit) {
+        stack[top - 1] = kOverflowLimit;
+        raiseAt(kOverflow, "", step.position);
+      }
+    }
+    return stack[0];
+  }
+
+  static double combine(double v, char op, double r) {
+    switch (op) {
+      case '&': return double(SaturateTo<int64_t>(v) & SaturateTo<int64_t>(r));
+      case '|': return double(SaturateTo<int64_t>(v) | SaturateTo<int64_t>(r));
+      case '<': return v < r;
+      case '>': return v > r;
+      case 'l': return v <= r;
+      case 'g': return v >= r;
+      case '=': return std::fabs(v - r) <= 1e-10;
+      case 'n': return v != r;
+      case '+': return v + r;
+      case '-': return v - r;
+      case '*': return v * r;
+      case '/': return r == 0 ? 0 : v / r;
+      default: return v;  // an unknown comparison keeps the left value
+    }
+  }
 
   // The record named by a node without index, found once and then by position.
   size_t slot(const Node& n) {
@@ -859,8 +1015,8 @@ class ExpressionEvaluator::Runner {
     }
   }
 
-  // Constants and plain variables, the usual operands, without a step through `num`:
-  // the same value and the same overflow check.
+  // Constants and plain variables, the usual operands, and operator chains, without a
+  // step through `num`: the same value and the same overflow check.
   double operandValue(int id) {
     const Node& n = node(id);
     if (n.mark != Mark::None) return num(id);
@@ -886,26 +1042,7 @@ class ExpressionEvaluator::Runner {
     double v = operandValue(n.a);
     for (uint32_t i = 0; i < n.count; ++i) {
       const Link& link = c_.links[n.first + i];
-      if (link.op == '&' || link.op == '|') {
-        const int64_t a = SaturateTo<int64_t>(v);
-        const int64_t b = SaturateTo<int64_t>(operandValue(link.node));
-        v = double(link.op == '&' ? (a & b) : (a | b));
-        continue;
-      }
-      const double r = operandValue(link.node);
-      switch (link.op) {
-        case '<': v = v < r; break;
-        case '>': v = v > r; break;
-        case 'l': v = v <= r; break;
-        case 'g': v = v >= r; break;
-        case '=': v = std::fabs(v - r) <= 1e-10; break;
-        case 'n': v = v != r; break;
-        case '+': v += r; break;
-        case '-': v -= r; break;
-        case '*': v *= r; break;
-        case '/': v = r == 0 ? 0 : v / r; break;
-        default: break;  // an unknown comparison keeps the left value
-      }
+      v = combine(v, link.op, operandValue(link.node));
     }
     return v;
   }

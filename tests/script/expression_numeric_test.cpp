@@ -350,6 +350,47 @@ TEST(NumericExpressions, ArrayElementsThroughPreparedExpressions) {
   EXPECT_EQ(ev.variables().records().back().name, "a[500]");
 }
 
+// Plain arithmetic runs as a flat program; a text operand in front makes the same
+// expression walk its tree. Both must leave the same value, error and variables.
+TEST(NumericExpressions, FlatProgramsComputeWhatTheTreeWalkComputes) {
+  const char* texts[] = {
+      "x = x + (i * 3 - 1) / 2",
+      "a = b = i * 2",
+      "m[i] = m[i - 1] + i",
+      "m[m[i]] = 7 * i",
+      "q[j = j + 1] = j * 7",
+      "big * 100 + big * 1000",
+      "(big * 100) * 1 - 5",
+      "y = big * 100",
+      "n = 1/0 + 7 & 3 | 8",
+      "1 < 2 < 3 = 1 <> 0",
+      "i << 2",
+      "-big * 100",
+  };
+  const std::string walked = "val('0') + ";
+  auto run = [&](const std::string& text, EvaluationMode mode) {
+    ExpressionEvaluator ev(1);
+    ev.variables().setNumber("big", 1e300);
+    ev.variables().setNumber("i", 3);
+    ev.variables().setNumber("m[2]", 4);
+    std::string trace;
+    for (int pass = 0; pass < 3; ++pass) {  // later passes find what earlier ones made
+      const double value = ev.evaluate(text, mode);
+      std::string place = ev.errorPlace();
+      if (place.starts_with(walked)) place.erase(0, walked.size());
+      trace += ExpressionEvaluator::formatNumber(value) + " " + std::to_string(ev.errorIndex()) + " " + place + ";";
+    }
+    for (const Variable& v : ev.variables().records())
+      trace += v.name + "=" + ExpressionEvaluator::formatNumber(v.number) + ",";
+    return trace;
+  };
+  for (const char* text : texts) {
+    for (EvaluationMode mode : {EvaluationMode::Statement, EvaluationMode::Condition}) {
+      EXPECT_EQ(run(text, mode), run(walked + text, mode)) << text;
+    }
+  }
+}
+
 TEST(NumericExpressions, ErrorsFromValuesAndFromTheTextKeepTheirOrder) {
   ExpressionEvaluator ev(1);
   ev.variables().setNumber("big", 1e300);
