@@ -864,7 +864,7 @@ class ExpressionEvaluator::Runner {
     return stack[0];
   }
 
-  static double combine(double v, char op, double r) {
+  [[gnu::always_inline]] static double combine(double v, char op, double r) {
     switch (op) {
       case '&': return double(SaturateTo<int64_t>(v) & SaturateTo<int64_t>(r));
       case '|': return double(SaturateTo<int64_t>(v) | SaturateTo<int64_t>(r));
@@ -1314,9 +1314,11 @@ ExpressionEvaluator::Prepared ExpressionEvaluator::prepare(std::string_view text
 }
 
 double ExpressionEvaluator::evaluate(const Prepared& expression) {
-  errorIndex_ = 0;
-  errorText_.clear();
-  errorPlace_.clear();
+  if (errorIndex_ != 0) {  // the texts are only ever set together with the index
+    errorIndex_ = 0;
+    errorText_.clear();
+    errorPlace_.clear();
+  }
   if (!expression.tree_) return 0;
   // The caller's Prepared keeps the tree alive even when an owner callback that
   // evaluates again drops it from the cache.

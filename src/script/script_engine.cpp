@@ -151,7 +151,7 @@ ScriptEngine::Flow ScriptEngine::execute(Run& run, Statements& statements, size_
     case kForStatement:
       return runFor(run, statements, index);
     case kNextStatement:
-      if (!statement.text.empty()) host_.showMessage("Script Error: Unused next\nnext " + statement.text);
+      if (!statement.text.empty()) showUnusedNext(statement);
       return Flow::Next;
     case kCommentStart:
     case kCommentBody:
@@ -172,7 +172,7 @@ void ScriptEngine::ifBookkeeping(Run& run, Statements& statements, size_t index,
         if (evaluator_.hasError()) showEvaluatorError();
       }
       if (run.ifDepth >= kMaxIfDepth) {
-        host_.showMessage("If .. Then reached " + std::to_string(kMaxIfDepth) + " levels.");
+        showIfDepthMessage();
         return;
       }
       run.ifStack[size_t(++run.ifDepth)] = condition ? 1 : 0;
@@ -387,5 +387,14 @@ void ScriptEngine::releaseAllRuns() {
 }
 
 void ScriptEngine::showEvaluatorError() { host_.showMessage(evaluator_.errorMessage()); }
+
+// Messages are built out of line, away from the statement walk.
+void ScriptEngine::showIfDepthMessage() {
+  host_.showMessage("If .. Then reached " + std::to_string(kMaxIfDepth) + " levels.");
+}
+
+void ScriptEngine::showUnusedNext(const ScriptStatement& statement) {
+  host_.showMessage("Script Error: Unused next\nnext " + statement.text);
+}
 
 }  // namespace ksx

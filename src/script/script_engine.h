@@ -89,7 +89,9 @@ class ScriptEngine {
   void ifBookkeeping(Run& run, Statements& statements, size_t index, bool executing);
   Flow runFor(Run& run, Statements& statements, size_t& index);
   Flow runCommand(const ScriptStatement& statement);
-  void showEvaluatorError();
+  [[gnu::cold, gnu::noinline]] void showEvaluatorError();
+  [[gnu::cold, gnu::noinline]] void showIfDepthMessage();
+  [[gnu::cold, gnu::noinline]] void showUnusedNext(const ScriptStatement& statement);
   void release(const void* source);
 
   ScriptHost& host_;
