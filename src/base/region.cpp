@@ -140,29 +140,16 @@ int64_t Region::area() const {
   return sum;
 }
 
-Region Region::unite(const Region& o) const {
+Region Region::combined(const Region& o, int op) const {
   Region r;
-  r.rects_ = Combine(rects_, o.rects_, Op::Union);
+  r.rects_ = Combine(rects_, o.rects_, Op(op));
   return r;
 }
 
-Region Region::subtract(const Region& o) const {
-  Region r;
-  r.rects_ = Combine(rects_, o.rects_, Op::Subtract);
-  return r;
-}
-
-Region Region::intersect(const Region& o) const {
-  Region r;
-  r.rects_ = Combine(rects_, o.rects_, Op::Intersect);
-  return r;
-}
-
-Region Region::exclusiveOr(const Region& o) const {
-  Region r;
-  r.rects_ = Combine(rects_, o.rects_, Op::Xor);
-  return r;
-}
+Region Region::unite(const Region& o) const { return combined(o, int(Op::Union)); }
+Region Region::subtract(const Region& o) const { return combined(o, int(Op::Subtract)); }
+Region Region::intersect(const Region& o) const { return combined(o, int(Op::Intersect)); }
+Region Region::exclusiveOr(const Region& o) const { return combined(o, int(Op::Xor)); }
 
 Region Region::offset(int32_t dx, int32_t dy) const {
   Region r = *this;

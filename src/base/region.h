@@ -33,6 +33,8 @@ class Region {
   friend bool operator==(const Region&, const Region&) = default;
 
  private:
+  // The set operation `op` (an internal operation code) of this region and `o`.
+  Region combined(const Region& o, int op) const;
   std::vector<Rect> rects_;
 };
 
