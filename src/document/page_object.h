@@ -11,6 +11,7 @@
 #include "base/geometry.h"
 #include "document/font_record.h"
 #include "document/object_kind.h"
+#include "document/object_runtime.h"
 #include "document/picture_block.h"
 #include "document/script.h"
 
@@ -88,6 +89,8 @@ struct PageObject {
   SettingsV settingsV;
 
   std::map<std::string, StoredValue> stored;
+
+  ObjectRuntime run;
 
   Script& script(int slot) { return scripts[size_t(slot - 1)]; }
   const Script& script(int slot) const { return scripts[size_t(slot - 1)]; }

@@ -1,0 +1,20 @@
+#pragma once
+// What every object's draw routine gets: the canvas of the back buffer and the fonts.
+#include "document/page_object.h"
+#include "render/canvas.h"
+
+namespace ksx {
+
+class FontCache;
+
+struct DrawContext {
+  Canvas& canvas;
+  FontCache& fonts;
+};
+
+// Where an object is drawn right now: its rectangle moved by its display offset.
+inline Rect VisualRect(const PageObject& o) {
+  return o.rect.offset(o.run.displayOffset.x, o.run.displayOffset.y);
+}
+
+}  // namespace ksx
