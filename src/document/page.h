@@ -46,6 +46,9 @@ struct Page {
   // Run-time state.
   int32_t createdCount = 0;    // objects created by scripts on this page
   int32_t runningEffects = 0;  // fades and effects still running
+  // The background picture as surface pixels, made on first paint and dropped when
+  // the picture changes, so a repaint only copies rows.
+  std::shared_ptr<const Surface32> cachedBackground;
 
   PageObject* find(std::string_view name, bool ignoreCase) const;  // FindOnPage
   bool nameExists(std::string_view name) const;                     // NameExists

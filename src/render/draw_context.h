@@ -1,5 +1,8 @@
 #pragma once
 // What every object's draw routine gets: the canvas of the back buffer and the fonts.
+#include <functional>
+#include <string_view>
+
 #include "document/page_object.h"
 #include "render/canvas.h"
 
@@ -10,6 +13,8 @@ class FontCache;
 struct DrawContext {
   Canvas& canvas;
   FontCache& fonts;
+  // Told about what the player cannot draw yet (an object kind), so it is never silent.
+  std::function<void(std::string_view what)> reportUnsupported = {};
 };
 
 // Where an object is drawn right now: its rectangle moved by its display offset.
