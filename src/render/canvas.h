@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/geometry.h"
 #include "base/pixels.h"
@@ -30,13 +31,26 @@ struct Pen {
   enum class Style { Solid, Null, Dot };
   Style style = Style::Solid;
   ColorRef colour = 0;
-  int32_t width = 1;  // wider pens draw a square brush of this side along the path
+  // Wider pens draw a square of this side centred on every pixel of the path (sides
+  // above kMaxPenWidth count as kMaxPenWidth); a wide dotted pen draws solid, as GDI's do.
+  int32_t width = 1;
 };
+inline constexpr int32_t kMaxPenWidth = 4096;
 
 struct Brush {
   bool hollow = false;  // a hollow brush fills nothing
   ColorRef colour = 0xFFFFFF;
 };
+
+// The classic system colours of the 3D looks.
+inline constexpr ColorRef kButtonFace = 0xC0C0C0;
+inline constexpr ColorRef kButtonHighlight = 0xFFFFFF;
+inline constexpr ColorRef kButtonLight = 0xDFDFDF;
+inline constexpr ColorRef kButtonShadow = 0x808080;
+inline constexpr ColorRef kButtonDarkShadow = 0x000000;
+// The system edge width and height: a push-button frame is this thick on each side.
+inline constexpr int32_t kEdgeWidth = 2;
+inline constexpr int32_t kEdgeHeight = 2;
 
 // The classic 3D looks drawn by DrawFrameControl.
 enum class FrameControl { PushButton, ScrollUp, ScrollDown, ScrollLeft, ScrollRight };
@@ -128,17 +142,46 @@ class Canvas {
   void drawFrameControl(const Rect& r, FrameControl kind, FrameState state);
 
  private:
+  // The effective clip in surface pixels: disjoint rectangles inside the surface, in
+  // band order. Rebuilt when the clip, the origin or the surface size changes.
+  const std::vector<Rect>& deviceClip() const;
+  void clipChanged() { deviceClipValid_ = false; }
+  // `r` (surface pixels, 64-bit so far-off shapes do not wrap) limited to the int32 range.
+  Rect toDevice(const Rect& logical) const;
+  // Fills the clipped part of a surface rectangle with a surface pixel.
+  void fillDevice(const Rect& r, uint32_t pixel);
+  // One surface pixel, clipped.
+  void plotDevice(int64_t x, int64_t y, uint32_t pixel);
+  // The pen's pixels along one line, the last left out.
+  void strokeLine(Point from, Point to);
+  // The ellipse in the surface pixels left … right × top … bottom (all included): its
+  // outline in `outline`, a ring `penWidth` thick, and its inside in `inside` (none:
+  // left alone).
+  void rasterEllipse(int64_t left, int64_t top, int64_t right, int64_t bottom,
+                     std::optional<uint32_t> outline, int32_t penWidth,
+                     std::optional<uint32_t> inside);
+  // Fills surface row y from x0 to x1 (both included), clipped.
+  void fillSpan(int64_t y, int64_t x0, int64_t x1, uint32_t pixel);
+
   Surface32* surface_;
   Point origin_;
   std::optional<Region> clip_;
   Pen pen_;
   Brush brush_;
   Point position_;
+  mutable std::vector<Rect> deviceClip_;
+  mutable bool deviceClipValid_ = false;
+  mutable int32_t clipSurfaceWidth_ = 0;
+  mutable int32_t clipSurfaceHeight_ = 0;
 };
 
 // The pixels a polygon covers under the alternate rule, as a region (for clipping to a
-// shape and for shaped hit areas).
+// shape and for shaped hit areas): a pixel is covered when its centre is, a centre
+// exactly on an edge counts with the area to its right. Rows outside ±kPolygonRegionLimit
+// are left out; the second form keeps only the part inside `limit`.
+inline constexpr int32_t kPolygonRegionLimit = 1 << 16;
 Region PolygonRegion(std::span<const Point> points);
+Region PolygonRegion(std::span<const Point> points, const Rect& limit);
 // Whether a pixel is one the polygon fill would paint, decided analytically.
 bool PolygonContains(std::span<const Point> points, Point p);
 
