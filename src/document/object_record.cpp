@@ -6,6 +6,7 @@
 #include "document/fixups.h"
 #include "document/script_block.h"
 #include "document/write_error.h"
+#include "render/codecs/gif_decoder.h"
 
 namespace ksx {
 namespace {
@@ -222,6 +223,8 @@ bool ReadObjectRecord(ReadContext& ctx, PageObject& o) {
     auto data = in.raw(in.u32());
     if (!in.ok()) return false;
     o.gifData.assign(data.begin(), data.end());
+    if (auto animation = DecodeGifData(o.gifData))
+      o.run.animation = std::make_shared<const GifAnimation>(std::move(*animation));
   }
   if (v >= 12) {
     o.hasComment = in.i32();
