@@ -40,6 +40,9 @@ struct ImageTransform {
   int32_t targetHeight = 0;
   Point pivot;
   bool pivotSet = false;
+  // What rounding took off the rectangle's last placement, so that turning step by step
+  // does not walk the picture away from its pivot.
+  double leftoverX = 0, leftoverY = 0;
   std::vector<Point> polygon;  // the current outline, following zoom and rotation
 };
 

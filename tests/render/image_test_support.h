@@ -1,0 +1,49 @@
+#pragma once
+// Small `Image` objects and pictures for the picture kinds' tests.
+#include <cstdint>
+#include <utility>
+
+#include "base/pixels.h"
+#include "document/page_object.h"
+#include "render/object_pictures.h"
+
+namespace ksx::testing {
+
+inline PixelBuffer Solid(int32_t w, int32_t h, uint32_t colorRef) {
+  PixelBuffer p = *PixelBuffer::Make(w, h);
+  for (size_t i = 0; i < p.rgb.size(); i += 3) {
+    p.rgb[i] = uint8_t(colorRef);
+    p.rgb[i + 1] = uint8_t(colorRef >> 8);
+    p.rgb[i + 2] = uint8_t(colorRef >> 16);
+  }
+  return p;
+}
+
+// Every pixel different: red from the column, green from the row.
+inline PixelBuffer Numbered(int32_t w, int32_t h) {
+  PixelBuffer p = *PixelBuffer::Make(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t* q = p.row(y) + x * 3;
+      q[0] = uint8_t(10 + x * 20);
+      q[1] = uint8_t(10 + y * 20);
+      q[2] = 99;
+    }
+  return p;
+}
+
+inline uint32_t PixelAt(const PixelBuffer& p, int32_t x, int32_t y) {
+  const uint8_t* q = p.row(y) + x * 3;
+  return Rgb(q[0], q[1], q[2]);
+}
+
+inline PageObject MakeImage(Rect rect, PixelBuffer picture, bool transformMode = false) {
+  PageObject o;
+  o.kind = ObjectKind::Image;
+  o.rect = rect;
+  o.picture1 = BlockOf(std::move(picture));
+  o.settingsV.v1 = transformMode ? 1 : 0;
+  return o;
+}
+
+}  // namespace ksx::testing
