@@ -209,7 +209,7 @@ struct Node {
   std::string name;            // variable name (before its index), literal, macro
   const FunctionRow* function = nullptr;
   std::vector<std::string> args;
-  mutable const VariableStore::Elements* elements = nullptr;  // the array `name` names
+  mutable VariableStore::Elements* elements = nullptr;  // the array `name` names
   mutable uint64_t elementsStore = 0;
 };
 
@@ -845,7 +845,7 @@ class ExpressionEvaluator::Runner {
           if (const size_t s = elementSlot(*step.node, index); s != VariableStore::npos)
             ev_.variables_.setNumberAt(s, v);
           else
-            ev_.variables_.setElementNumber(step.node->name, index, v);
+            newElement(*step.node, index, v);
           stack[top - 1] = v;
           break;
         }
@@ -904,9 +904,17 @@ class ExpressionEvaluator::Runner {
   }
   int64_t indexOf(const Node& n) { return SaturateTo<int64_t>(operandValue(n.a)); }
 
+  // After elementSlot missed: the array it found, if any, takes the element directly.
+  void newElement(const Node& n, int64_t index, double value) {
+    if (n.elements)
+      ev_.variables_.setElementNumber(*n.elements, index, value);
+    else
+      ev_.variables_.setElementNumber(n.name, index, value);
+  }
+
   std::string textOf(const Node& n) {
     const size_t s = n.a >= 0 ? elementSlot(n, indexOf(n)) : slot(n);
-    return s == VariableStore::npos ? std::string() : ev_.variables_.at(s).text;
+    return s == VariableStore::npos ? std::string() : ev_.variables_.at(s).text.str();
   }
 
   double num(int id) {
@@ -983,7 +991,7 @@ class ExpressionEvaluator::Runner {
     if (const size_t s = elementSlot(n, index); s != VariableStore::npos)
       ev_.variables_.setNumberAt(s, v);
     else
-      ev_.variables_.setElementNumber(n.name, index, v);
+      newElement(n, index, v);
     return v;
   }
 
@@ -1079,7 +1087,7 @@ class ExpressionEvaluator::Runner {
         const Variable* v = ev_.variables_.findIgnoringCase(n.name);
         if (!v) break;
         if (!v->text.empty())
-          text = v->text;
+          text = v->text.str();
         else if (v->number != kNoNumber)
           text = FormatNumber(v->number);
         break;

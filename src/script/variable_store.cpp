@@ -44,8 +44,10 @@ constexpr size_t kDenseSlack = 64;
 
 VariableStore::VariableStore() : identity_(NewIdentity()) {}
 
+// Name indexes and arrays refer to the name texts, which the copy shares.
 VariableStore::VariableStore(const VariableStore& other)
     : identity_(NewIdentity()),
+      names_(other.names_),
       records_(other.records_),
       byName_(other.byName_),
       byLowerName_(other.byLowerName_),
@@ -54,6 +56,7 @@ VariableStore::VariableStore(const VariableStore& other)
 VariableStore& VariableStore::operator=(const VariableStore& other) {
   if (this != &other) {
     identity_ = NewIdentity();
+    names_ = other.names_;
     records_ = other.records_;
     byName_ = other.byName_;
     byLowerName_ = other.byLowerName_;
@@ -62,32 +65,45 @@ VariableStore& VariableStore::operator=(const VariableStore& other) {
   return *this;
 }
 
+const VariableNameSource* VariableStore::newName(std::string_view text, bool array) {
+  names_.push_back(std::make_shared<const VariableNameSource>(VariableNameSource{std::string(text), array}));
+  return names_.back().get();
+}
+
 Variable& VariableStore::append(std::string_view name) {
-  const size_t index = records_.size();
-  if (const std::optional<ElementName> element = AsElement(name))
-    return appendElement(std::string(name), element->base, element->index);
-  records_.push_back(Variable{std::string(name), 0.0, {}});
-  byName_.emplace(records_.back().name, index);
-  byLowerName_.emplace(AnsiLower(name), index);  // keeps the earliest spelling
-  return records_.back();
-}
-
-Variable& VariableStore::appendElement(std::string name, std::string_view base, int64_t i) {
-  auto it = arrays_.find(base);
-  if (it == arrays_.end()) it = arrays_.emplace(std::string(base), Elements{}).first;
-  return appendElement(std::move(name), it->second, i);
-}
-
-Variable& VariableStore::appendElement(std::string name, Elements& elements, int64_t i) {
-  const size_t index = records_.size();
-  if (i >= 0 && uint64_t(i) < elements.dense.size() + kDenseSlack) {
-    if (uint64_t(i) >= elements.dense.size()) elements.dense.resize(size_t(i) + 1, 0);
-    elements.dense[size_t(i)] = index + 1;
-  } else {
-    elements.sparse.emplace(i, index);
+  if (const std::optional<ElementName> element = AsElement(name)) {
+    Elements* elements = array(element->base);
+    return records_[appendElement(elements ? *elements : newArray(element->base), element->index)];
   }
-  records_.push_back(Variable{std::move(name), 0.0, {}});
-  return records_.back();
+  const size_t slot = records_.size();
+  const VariableNameSource* source = newName(name, false);
+  Variable& v = records_.append(Variable{VariableName(source, 0), 0.0, {}});
+  byName_.emplace(source->text, slot);
+  byLowerName_.emplace(AnsiLower(name), slot);  // keeps the earliest spelling
+  return v;
+}
+
+VariableStore::Elements& VariableStore::newArray(std::string_view base) {
+  const VariableNameSource* source = newName(base, true);
+  Elements& elements = arrays_[source->text];
+  elements.base = source;
+  return elements;
+}
+
+size_t VariableStore::appendElement(Elements& elements, int64_t i) {
+  const size_t slot = records_.size();
+  if (i >= 0 && uint64_t(i) < elements.dense.size() + kDenseSlack && slot < UINT32_MAX) {
+    if (uint64_t(i) == elements.dense.size()) {
+      elements.dense.push_back(uint32_t(slot + 1));  // the common case: filled from the start
+    } else {
+      if (uint64_t(i) > elements.dense.size()) elements.dense.resize(size_t(i) + 1, 0);
+      elements.dense[size_t(i)] = uint32_t(slot + 1);
+    }
+  } else {
+    elements.sparse.emplace(i, slot);
+  }
+  records_.append(Variable{VariableName(elements.base, i), 0.0, {}});
+  return slot;
 }
 
 size_t VariableStore::findElement(std::string_view base, int64_t index) const {
@@ -96,31 +112,32 @@ size_t VariableStore::findElement(std::string_view base, int64_t index) const {
 }
 
 // The record of "base[index]", appended when missing; true when it existed.
-std::pair<Variable*, bool> VariableStore::element(std::string_view base, int64_t index) {
-  auto it = arrays_.find(base);
-  if (it == arrays_.end()) {
-    it = arrays_.emplace(std::string(base), Elements{}).first;
-  } else if (const size_t slot = elementSlot(it->second, index); slot != npos) {
-    return {&records_[slot], true};
-  }
-  char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, index);
-  std::string name;
-  name.reserve(base.size() + size_t(written.ptr - digits) + 2);
-  name.append(base).append(1, '[').append(digits, written.ptr).append(1, ']');
-  return {&appendElement(std::move(name), it->second, index), false};
+std::pair<size_t, bool> VariableStore::element(std::string_view base, int64_t index) {
+  Elements* elements = array(base);
+  if (!elements) return {appendElement(newArray(base), index), false};
+  if (const size_t slot = elementSlot(*elements, index); slot != npos) return {slot, true};
+  return {appendElement(*elements, index), false};
 }
 
 bool VariableStore::setElementNumber(std::string_view base, int64_t index, double value) {
-  const auto [v, existed] = element(base, index);
-  v->number = value;
+  const auto [slot, existed] = element(base, index);
+  records_[slot].number = value;
+  return existed;
+}
+
+bool VariableStore::setElementNumber(Elements& elements, int64_t index, double value) {
+  size_t slot = elementSlot(elements, index);
+  const bool existed = slot != npos;
+  if (!existed) slot = appendElement(elements, index);
+  records_[slot].number = value;
   return existed;
 }
 
 bool VariableStore::setElementText(std::string_view base, int64_t index, std::string_view text) {
-  const auto [v, existed] = element(base, index);
-  if (!existed) v->number = kNoNumber;
-  v->text = text;
+  const auto [slot, existed] = element(base, index);
+  Variable& v = records_[slot];
+  if (!existed) v.number = kNoNumber;
+  v.text = text;
   return existed;
 }
 
@@ -129,9 +146,14 @@ const VariableStore::Elements* VariableStore::array(std::string_view base) const
   return it == arrays_.end() ? nullptr : &it->second;
 }
 
+VariableStore::Elements* VariableStore::array(std::string_view base) {
+  const auto it = arrays_.find(base);
+  return it == arrays_.end() ? nullptr : &it->second;
+}
+
 size_t VariableStore::elementSlot(const Elements& elements, int64_t index) const {
   if (index >= 0 && uint64_t(index) < elements.dense.size()) {
-    if (const size_t slot = elements.dense[size_t(index)]) return slot - 1;
+    if (const uint32_t slot = elements.dense[size_t(index)]) return size_t(slot) - 1;
   }
   if (elements.sparse.empty()) return npos;
   const auto it = elements.sparse.find(index);
@@ -171,13 +193,15 @@ const Variable* VariableStore::find(std::string_view exactName) const {
 
 const Variable* VariableStore::findIgnoringCase(std::string_view name) const {
   const std::string lower = AnsiLower(name);
-  if (AsElement(lower)) {
-    // Element names are kept by array, not by spelling; nothing asks for them this
-    // way in a loop, so the list is searched.
-    for (const Variable& v : records_) {
-      if (v.name.size() == lower.size() && AnsiLower(v.name) == lower) return &v;
+  if (const std::optional<ElementName> element = AsElement(lower)) {
+    // Lower case keeps the element form, so only elements of an array whose name is
+    // the same spelled otherwise can match: the earliest such element is the first.
+    size_t first = npos;
+    for (const auto& [base, elements] : arrays_) {
+      if (base.size() != element->base.size() || AnsiLower(base) != element->base) continue;
+      if (const size_t slot = elementSlot(elements, element->index); slot < first) first = slot;
     }
-    return nullptr;
+    return first == npos ? nullptr : &records_[first];
   }
   const auto it = byLowerName_.find(lower);
   return it == byLowerName_.end() ? nullptr : &records_[it->second];
@@ -208,14 +232,14 @@ std::optional<double> VariableStore::getNumber(std::string_view name) const {
 }
 
 std::optional<std::string> VariableStore::getText(std::string_view name) const {
-  if (const Variable* v = lookup(name)) return v->text;
+  if (const Variable* v = lookup(name)) return v->text.str();
   return std::nullopt;
 }
 
 std::string VariableStore::resolveTextArgument(std::string_view argument) const {
   const std::string_view trimmed = Trim(argument);
   if (trimmed.find('$', 1) != std::string_view::npos) {
-    if (const Variable* v = lookup(trimmed)) return v->text;
+    if (const Variable* v = lookup(trimmed)) return v->text.str();
   }
   return std::string(argument);
 }

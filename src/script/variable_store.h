@@ -5,7 +5,7 @@
 // array elements by their array and index, so loops over arrays build no names.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,16 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "script/variable_record.h"
+
 namespace ksx {
 
 // The number of a record that a text assignment created: "no number here".
 inline constexpr double kNoNumber = 1e-99;
-
-struct Variable {
-  std::string name;
-  double number = 0.0;
-  std::string text;
-};
 
 class VariableStore {
  public:
@@ -56,7 +52,7 @@ class VariableStore {
   // argument read as a number (0 when it is none).
   double resolveNumberArgument(std::string_view argument) const;
 
-  const std::vector<Variable>& records() const { return records_; }
+  const VariableRecords& records() const { return records_; }
   size_t size() const { return records_.size(); }
 
   // Records never move or go away, so a position found once stays valid for as long
@@ -73,34 +69,39 @@ class VariableStore {
   // it). An array stays at its address, and its elements at their positions, for as
   // long as the store keeps its identity.
   struct Elements {
-    std::vector<size_t> dense;                   // at index i >= 0: slot + 1, or 0 for none
+    std::vector<uint32_t> dense;                 // at index i >= 0: slot + 1, or 0 for none
     std::unordered_map<int64_t, size_t> sparse;  // indexes far beyond the dense ones
+    const VariableNameSource* base = nullptr;
   };
   // None until the array's first element exists.
   const Elements* array(std::string_view base) const;
+  Elements* array(std::string_view base);
   size_t elementSlot(const Elements& array, int64_t index) const;
   // setNumber and setText of the element "base[index]".
   bool setElementNumber(std::string_view base, int64_t index, double value);
   bool setElementText(std::string_view base, int64_t index, std::string_view text);
+  // The same for an array of this store, without finding it by name again.
+  bool setElementNumber(Elements& array, int64_t index, double value);
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  using NameIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+  // Names are never changed, so copies of a store share them.
+  using NameSources = std::vector<std::shared_ptr<const VariableNameSource>>;
+  using NameIndex = std::unordered_map<std::string_view, size_t>;
+  using LowerNameIndex = std::unordered_map<std::string, size_t>;
 
+  const VariableNameSource* newName(std::string_view text, bool array);
   Variable& append(std::string_view name);
-  Variable& appendElement(std::string name, std::string_view base, int64_t index);
-  Variable& appendElement(std::string name, Elements& elements, int64_t index);
-  std::pair<Variable*, bool> element(std::string_view base, int64_t index);
+  Elements& newArray(std::string_view base);
+  size_t appendElement(Elements& elements, int64_t index);
+  std::pair<size_t, bool> element(std::string_view base, int64_t index);
   size_t findElement(std::string_view base, int64_t index) const;
 
   uint64_t identity_;
-  std::vector<Variable> records_;
-  NameIndex byName_;       // every record but array elements
-  NameIndex byLowerName_;  // first record of each spelling, array elements aside
-  std::unordered_map<std::string, Elements, NameHash, std::equal_to<>> arrays_;
+  NameSources names_;
+  VariableRecords records_;
+  NameIndex byName_;            // every record but array elements
+  LowerNameIndex byLowerName_;  // first record of each spelling, array elements aside
+  std::unordered_map<std::string_view, Elements> arrays_;
 };
 
 }  // namespace ksx

@@ -5,8 +5,10 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "script/number_text.h"
 #include "script/variable_profile.h"
@@ -145,6 +147,58 @@ TEST(VariableStore, IgnoringCaseFindsTheFirstElementOfAnySpelling) {
   EXPECT_EQ(store.findIgnoringCase("cbk_list[2]")->number, 2);
   EXPECT_EQ(store.findIgnoringCase("CBK_LIST")->number, 4);
   EXPECT_EQ(store.findIgnoringCase("cbk_list[3]"), nullptr);
+}
+
+// Arrays of other spellings are searched together: the earliest element wins, not the
+// element of the earliest array.
+TEST(VariableStore, IgnoringCaseTakesTheEarliestElementAcrossArrays) {
+  VariableStore store;
+  store.setNumber("Pos[1]", 1);
+  store.setNumber("POS[7]", 2);
+  store.setNumber("pos[7]", 3);
+  store.setNumber("Pos[7]", 4);
+  EXPECT_EQ(store.findIgnoringCase("pos[7]")->number, 2);
+  EXPECT_EQ(store.findIgnoringCase("POS[1]")->number, 1);
+  EXPECT_EQ(store.findIgnoringCase("pos[-7]"), nullptr);
+}
+
+// Many records, elements among plain ones: every read gives them back in creation
+// order with their values, and a copy keeps its own values after the original is gone.
+TEST(VariableStore, ManyRecordsKeepOrderAndValuesThroughCopies) {
+  constexpr int kCount = 3000;
+  std::vector<std::string> names;
+  std::optional<VariableStore> copy;
+  {
+    VariableStore store;
+    for (int i = 0; i < kCount; ++i) {
+      std::string name = i % 7 == 0 ? "v" + std::to_string(i) : i % 3 ? "a[" + std::to_string(i) + "]"
+                                                                        : "t$[-" + std::to_string(i) + "]";
+      if (i % 2) {
+        store.setText(name, "text " + std::to_string(i));
+      } else {
+        store.setNumber(name, i);
+      }
+      names.push_back(std::move(name));
+    }
+    copy = store;
+    store.setText("a[1]", "changed in the original only");
+    store.setNumber("a[2]", -1);
+  }
+  copy->setElementNumber("a", kCount, 1);  // the copy grows on its own
+  ASSERT_EQ(copy->size(), size_t(kCount) + 1);
+  size_t slot = 0;
+  for (const Variable& v : copy->records()) {
+    if (slot == size_t(kCount)) break;
+    const int i = int(slot);
+    EXPECT_EQ(v.name, names[slot]);
+    EXPECT_EQ(v.name.str(), names[slot]);
+    EXPECT_EQ(&copy->records()[slot], &v);
+    EXPECT_EQ(copy->find(names[slot]), &v) << names[slot];
+    EXPECT_EQ(v.number, i % 2 ? kNoNumber : i);
+    EXPECT_EQ(v.text, i % 2 ? "text " + std::to_string(i) : "") << names[slot];
+    ++slot;
+  }
+  EXPECT_EQ(copy->records().back().name, "a[3000]");
 }
 
 TEST(VariableStore, ResolvesTextArguments) {

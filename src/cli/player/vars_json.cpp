@@ -23,8 +23,8 @@ std::string VariablesJson(const VariableStore& store) {
   for (const Variable& v : store.records()) {
     out += first ? "\n  " : ",\n  ";
     first = false;
-    out += "{\"name\": " + JsonQuote(v.name) + ", \"number\": " + JsonNumber(v.number) +
-           ", \"text\": " + JsonQuote(v.text) + "}";
+    out += "{\"name\": " + JsonQuote(v.name.str()) + ", \"number\": " + JsonNumber(v.number) +
+           ", \"text\": " + JsonQuote(v.text.str()) + "}";
   }
   out += first ? "]\n" : "\n]\n";
   return out;
