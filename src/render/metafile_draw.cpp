@@ -1,0 +1,18 @@
+#include "render/metafile_draw.h"
+
+#include <utility>
+
+#include "render/metafile_player.h"
+
+namespace ksx {
+
+void DrawMetafile(DrawContext& context, PageObject& object) {
+  if (!object.metafile) return;
+  Rect r = VisualRect(object);
+  const int32_t mirror = object.param2;
+  if (mirror == 1 || mirror == 3) std::swap(r.top, r.bottom);
+  if (mirror == 2 || mirror == 3) std::swap(r.left, r.right);
+  PlayMetafile(context.canvas, context.fonts, *object.metafile, r);
+}
+
+}  // namespace ksx
