@@ -1,6 +1,7 @@
 #include "render/canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/numbers.h"
@@ -31,6 +32,19 @@ bool WellFormed(const PixelBuffer& p) {
 
 inline uint32_t FromRgb(const uint8_t* px) {
   return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
+}
+
+// n picture pixels to surface pixels. All but the last are read four bytes at a time;
+// the fourth byte belongs to the next pixel and is shifted out.
+void RowFromRgb(const uint8_t* src, uint32_t* out, int32_t n) {
+  static_assert(std::endian::native == std::endian::little);
+  int32_t i = 0;
+  for (; i + 1 < n; ++i, src += 3) {
+    uint32_t v;
+    std::memcpy(&v, src, 4);
+    out[i] = 0xFF000000u | __builtin_bswap32(v) >> 8;
+  }
+  if (i < n) out[i] = FromRgb(src);
 }
 
 }  // namespace
@@ -120,10 +134,11 @@ void Canvas::fillDevice(const Rect& r, uint32_t pixel) {
     const Rect part = c.intersect(r);
     if (part.isEmpty()) continue;
     const size_t n = size_t(part.right - part.left);
-    for (int32_t y = part.top; y < part.bottom; ++y) {
-      uint32_t* row = surface_->pixels.data() + size_t(y) * stride + part.left;
-      std::fill_n(row, n, pixel);
-    }
+    // One row filled, the others copied from it: copies run at memory speed.
+    uint32_t* first = surface_->pixels.data() + size_t(part.top) * stride + part.left;
+    std::fill_n(first, n, pixel);
+    for (int32_t y = part.top + 1; y < part.bottom; ++y)
+      std::memcpy(surface_->pixels.data() + size_t(y) * stride + part.left, first, n * sizeof(uint32_t));
   }
 }
 
@@ -173,9 +188,10 @@ void Canvas::drawFocusRect(const Rect& r) {
   if (r.isEmpty()) return;
   // A checkerboard anchored on the top-left corner: along every edge it alternates,
   // and each outline pixel is visited once, so a second call restores the pixels.
-  const Rect d = toDevice(r);
   const int64_t left = int64_t(r.left) - origin_.x, top = int64_t(r.top) - origin_.y;
-  auto invertIfOn = [&](const Rect& strip) {
+  const int64_t right = left + r.width(), bottom = top + r.height();
+  auto invertIfOn = [&](int64_t l, int64_t t, int64_t rr, int64_t b) {
+    const Rect strip = Clamped(l, t, rr, b);
     for (const Rect& c : deviceClip()) {
       const Rect part = c.intersect(strip);
       for (int32_t y = part.top; y < part.bottom; ++y) {
@@ -186,11 +202,11 @@ void Canvas::drawFocusRect(const Rect& r) {
       }
     }
   };
-  invertIfOn({d.left, d.top, d.right, d.top + 1});
-  if (d.bottom - d.top > 1) invertIfOn({d.left, d.bottom - 1, d.right, d.bottom});
-  if (d.bottom - d.top > 2) {
-    invertIfOn({d.left, d.top + 1, d.left + 1, d.bottom - 1});
-    if (d.right - d.left > 1) invertIfOn({d.right - 1, d.top + 1, d.right, d.bottom - 1});
+  invertIfOn(left, top, right, top + 1);
+  if (bottom - top > 1) invertIfOn(left, bottom - 1, right, bottom);
+  if (bottom - top > 2) {
+    invertIfOn(left, top + 1, left + 1, bottom - 1);
+    if (right - left > 1) invertIfOn(right - 1, top + 1, right, bottom - 1);
   }
 }
 
@@ -203,8 +219,7 @@ void Canvas::drawPixels(const PixelBuffer& picture, Point at) {
     for (int32_t y = part.top; y < part.bottom; ++y) {
       const uint8_t* src = picture.row(int32_t(y - dy)) + (part.left - dx) * 3;
       uint32_t* out = surface_->pixels.data() + size_t(y) * surface_->width + part.left;
-      const int32_t n = part.right - part.left;
-      for (int32_t i = 0; i < n; ++i, src += 3) out[i] = FromRgb(src);
+      RowFromRgb(src, out, part.right - part.left);
     }
   }
 }

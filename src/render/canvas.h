@@ -179,7 +179,7 @@ class Canvas {
 // shape and for shaped hit areas): a pixel is covered when its centre is, a centre
 // exactly on an edge counts with the area to its right. Rows outside ±kPolygonRegionLimit
 // are left out; the second form keeps only the part inside `limit`.
-inline constexpr int32_t kPolygonRegionLimit = 1 << 16;
+inline constexpr int32_t kPolygonRegionLimit = 1 << 14;
 Region PolygonRegion(std::span<const Point> points);
 Region PolygonRegion(std::span<const Point> points, const Rect& limit);
 // Whether a pixel is one the polygon fill would paint, decided analytically.

@@ -482,7 +482,7 @@ TEST(Canvas, ExtremeCoordinatesNeverCrash) {
       c.lineTo({r.right, r.bottom});
       const Point poly[] = {{r.left, r.top}, {r.right, r.top}, {r.left, r.bottom}};
       c.polygon(poly);
-      (void)PolygonRegion(poly);
+      (void)PolygonRegion(poly, c.clipBox());
       (void)PolygonContains(poly, {0, 0});
       c.drawPixels(pic, {r.right, r.bottom});
       c.stretchPixels(pic, r);
@@ -504,6 +504,13 @@ TEST(Canvas, ExtremeCoordinatesNeverCrash) {
   c.moveTo({lo, 1});
   c.lineTo({hi, 1});
   EXPECT_EQ(PixelsOf(s, kBlack).size(), 4u);
+  // A region of a huge polygon keeps the rows near the origin.
+  const Point huge[] = {{lo, lo}, {hi, lo}, {lo, hi}};
+  const Region region = PolygonRegion(huge);
+  EXPECT_TRUE(region.contains({-1, -2}));
+  EXPECT_TRUE(region.contains({-kPolygonRegionLimit, kPolygonRegionLimit - 3}));
+  EXPECT_FALSE(region.contains({0, 0}));  // across the long edge
+  EXPECT_FALSE(region.contains({-kPolygonRegionLimit - 1, 0}));
 }
 
 }  // namespace
