@@ -90,18 +90,18 @@ Rect Canvas::toDevice(const Rect& r) const {
 
 const std::vector<Rect>& Canvas::deviceClip() const {
   const Surface32& s = *surface_;
+  static const std::vector<Rect> kNothing;
+  if (!Usable(s)) return kNothing;  // checked every time: the store may change under us
   if (deviceClipValid_ && clipSurfaceWidth_ == s.width && clipSurfaceHeight_ == s.height)
     return deviceClip_;
   deviceClip_.clear();
-  if (Usable(s)) {
-    const Rect whole{0, 0, s.width, s.height};
-    if (!clip_) {
-      deviceClip_.push_back(whole);
-    } else {
-      for (const Rect& r : clip_->rects()) {
-        const Rect d = toDevice(r).intersect(whole);
-        if (!d.isEmpty()) deviceClip_.push_back(d);
-      }
+  const Rect whole{0, 0, s.width, s.height};
+  if (!clip_) {
+    deviceClip_.push_back(whole);
+  } else {
+    for (const Rect& r : clip_->rects()) {
+      const Rect d = toDevice(r).intersect(whole);
+      if (!d.isEmpty()) deviceClip_.push_back(d);
     }
   }
   deviceClipValid_ = true;
@@ -281,19 +281,36 @@ void Canvas::copySurface(const Surface32& source, const Rect& sourceRect, Point 
   const int64_t tx = int64_t(at.x) + (src.left - int64_t(sourceRect.left)) - origin_.x;
   const int64_t ty = int64_t(at.y) + (src.top - int64_t(sourceRect.top)) - origin_.y;
   const Rect target = Clamped(tx, ty, tx + src.width(), ty + src.height());
+  const std::vector<Rect>& clip = deviceClip();
+  // Within one surface a clip of several parts could read what another part just wrote:
+  // then the source is set aside first.
   const bool same = &source == surface_;
-  for (const Rect& c : deviceClip()) {
+  Surface32 kept;
+  const Surface32* from = &source;
+  int64_t fromLeft = src.left, fromTop = src.top;
+  if (same && clip.size() > 1) {
+    kept.width = int32_t(src.width());
+    kept.height = int32_t(src.height());
+    kept.pixels.resize(size_t(kept.width) * size_t(kept.height));
+    for (int32_t y = 0; y < kept.height; ++y)
+      std::memcpy(kept.pixels.data() + size_t(y) * kept.width,
+                  source.pixels.data() + size_t(src.top + y) * source.width + src.left,
+                  size_t(kept.width) * sizeof(uint32_t));
+    from = &kept;
+    fromLeft = fromTop = 0;
+  }
+  for (const Rect& c : clip) {
     const Rect part = c.intersect(target);
     if (part.isEmpty()) continue;
     const size_t n = size_t(part.right - part.left) * sizeof(uint32_t);
     auto copyRow = [&](int32_t y) {
-      const uint32_t* from = source.pixels.data() + size_t(y - ty + src.top) * source.width +
-                             size_t(part.left - tx + src.left);
+      const uint32_t* in = from->pixels.data() + size_t(y - ty + fromTop) * from->width +
+                           size_t(part.left - tx + fromLeft);
       uint32_t* to = surface_->pixels.data() + size_t(y) * surface_->width + part.left;
-      std::memmove(to, from, n);
+      std::memmove(to, in, n);
     };
     // Copying within one surface downwards must start at the bottom row.
-    if (same && ty > src.top) {
+    if (from == surface_ && ty > src.top) {
       for (int32_t y = part.bottom - 1; y >= part.top; --y) copyRow(y);
     } else {
       for (int32_t y = part.top; y < part.bottom; ++y) copyRow(y);

@@ -361,6 +361,19 @@ TEST(CanvasPictures, CopyReadAndCoverage) {
             "rrr.\n"
             ".rr.\n"
             "....");
+  // A clip of two parts: the second still reads the pixels the first overwrote.
+  Surface32 t = Blank(2, 3);
+  Canvas d(t);
+  d.fillRect({0, 0, 2, 1}, kRed);
+  d.fillRect({0, 1, 2, 2}, kBlue);
+  const Rect parts[] = {{0, 1, 2, 2}, {0, 2, 1, 3}};
+  d.setClip(Region::FromRects(parts));
+  d.copySurface(t, {0, 0, 2, 2}, {0, 1});
+  EXPECT_EQ(Art(t, kLegend),
+            "rr\n"
+            "rr\n"
+            "b.");
+
   c.setWindowOrigin({10, 10});
   auto read = c.readPixels({12, 11, 15, 12});  // the last pixel is off the surface
   ASSERT_TRUE(read);
