@@ -22,8 +22,13 @@ struct Rect {
   int64_t height() const { return int64_t(bottom) - top; }
   bool isEmpty() const { return right <= left || bottom <= top; }
   bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-  Rect offset(int32_t dx, int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
-  Rect inflate(int32_t d) const { return {left - d, top - d, right + d, bottom + d}; }
+  // Both saturate at the int32 range: rectangles come from documents.
+  Rect offset(int32_t dx, int32_t dy) const {
+    return {Clamp(int64_t(left) + dx), Clamp(int64_t(top) + dy), Clamp(int64_t(right) + dx), Clamp(int64_t(bottom) + dy)};
+  }
+  Rect inflate(int32_t d) const {
+    return {Clamp(int64_t(left) - d), Clamp(int64_t(top) - d), Clamp(int64_t(right) + d), Clamp(int64_t(bottom) + d)};
+  }
   Rect intersect(const Rect& o) const {
     Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
     return r.isEmpty() ? Rect{} : r;
@@ -35,6 +40,9 @@ struct Rect {
     return {std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom)};
   }
   friend bool operator==(const Rect&, const Rect&) = default;
+
+ private:
+  static int32_t Clamp(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 };
 
 }  // namespace ksx
