@@ -246,7 +246,7 @@ TEST(FontCache, OddRecordsStayInBounds) {
 
 // A copy of DejaVu Sans Mono renamed "KsxApp Sans Mono": no system font carries that
 // family, so only the registration can make it resolve.
-fs::path RenamedFont() {
+fs::path RenamedFont(const std::string& name) {
   const fs::path dir = fs::path(KSX_BINARY_DIR) / "test-tmp" / "fonts";
   fs::create_directories(dir);
   std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
@@ -259,14 +259,14 @@ fs::path RenamedFont() {
   }
   for (const auto& [a, b] : {std::pair{from, to}, std::pair{from16, to16}})
     for (size_t at = bytes.find(a); at != std::string::npos; at = bytes.find(a, at + 1)) bytes.replace(at, a.size(), b);
-  const fs::path path = dir / "app-font.ttf";
+  const fs::path path = dir / name;
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
 }
 
 TEST(FontCache, ApplicationFontsResolveByFamily) {
   FontCache cache;
-  const fs::path path = RenamedFont();
+  const fs::path path = RenamedFont("app-font.ttf");
   FontRecord r = Record("KsxApp Sans Mono");
   r.pitchAndFamily = 0x12;  // Roman: where an unknown face falls back to
   const Font& before = cache.get(r);
@@ -288,6 +288,18 @@ TEST(FontCache, ApplicationFontsResolveByFamily) {
   const TextMask plain = after.render("l"), heavy = bold.render("l");
   EXPECT_GT(std::count(heavy.coverage.begin(), heavy.coverage.end(), 255),
             std::count(plain.coverage.begin(), plain.coverage.end(), 255));
+}
+
+TEST(FontCache, AFaceThatFailsToOpenFallsBackToTheDefaultSans) {
+  FontCache cache;
+  const fs::path path = RenamedFont("vanishing-font.ttf");
+  ASSERT_TRUE(cache.addApplicationFont(path.string()));
+  fs::remove(path);  // fontconfig still names the file, FreeType cannot open it
+  FontRecord r = Record("KsxApp Sans Mono");
+  r.pitchAndFamily = 0x12;
+  const Font& f = cache.get(r);
+  EXPECT_EQ(f.familyName(), "Liberation Sans");
+  EXPECT_GT(f.render("Mj").width, 0);
 }
 
 TEST(FontCache, WorksWithoutAFontconfigSetUp) {
