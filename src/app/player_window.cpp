@@ -14,6 +14,7 @@
 #include "base/byte_reader.h"
 #include "document/document_reader.h"
 #include "document/object_operations.h"
+#include "render/page_painter.h"
 #include "script/command_table.h"
 #include "script/compiler.h"
 
@@ -30,11 +31,6 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return bytes;
-}
-
-// Surfaces hold 0xAARRGGBB; documents give colours as 0x00BBGGRR.
-uint32_t SurfaceColour(uint32_t colorRef) {
-  return 0xFF000000u | (colorRef & 0xFF) << 16 | (colorRef & 0xFF00) | (colorRef >> 16 & 0xFF);
 }
 
 // The target size of a display-mode request.
@@ -391,12 +387,13 @@ void PlayerWindow::onPaint(const Rect& clip) {
     client_.height = h;
     client_.pixels.assign(size_t(w) * size_t(h), 0xFFFFFFFFu);
   }
-  const Rect area = clip.intersect({0, 0, w, h});
+  const Rect client{0, 0, w, h};
+  const Rect area = clip.intersect(client);
   if (area.isEmpty()) return;
-  const Page* page = doc_.pages.currentPage;
-  const uint32_t fill = SurfaceColour(page ? page->backgroundColour : Rgb(255, 255, 255));
-  for (int32_t y = area.top; y < area.bottom; ++y)
-    std::fill_n(client_.pixels.begin() + ptrdiff_t(size_t(y) * size_t(w) + size_t(area.left)), area.width(), fill);
+  Canvas canvas(client_);
+  canvas.setClip(Region(area));
+  DrawContext context{canvas, fonts_, [this](std::string_view what) { Unsupported(std::string(what)); }};
+  PaintPage(doc_, context, client);
   s_.display.present(client_, area);
 }
 
@@ -421,7 +418,7 @@ void PlayerWindow::onObjectTimer(const ObjectKey& key) { loop_.killObjectTimer(k
 // Hosted windows, media and effects arrive with their own parts; until then a page
 // has nothing of that kind to close, release or move.
 void PlayerWindow::closePage(Page&) {}
-void PlayerWindow::releaseBackgroundCache(Page&) {}
+void PlayerWindow::releaseBackgroundCache(Page& page) { page.cachedBackground.reset(); }
 void PlayerWindow::resetTransientState(Page&) {}
 void PlayerWindow::cancelFade(Page&, PageObject&) {}
 void PlayerWindow::startFrameTimer(PageObject&) {}

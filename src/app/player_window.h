@@ -14,6 +14,7 @@
 #include "base/pixels.h"
 #include "document/document.h"
 #include "document/page_host.h"
+#include "render/fonts/font_cache.h"
 #include "script/evaluator_host.h"
 #include "script/expression_evaluator.h"
 #include "script/script_engine.h"
@@ -120,6 +121,7 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   ScriptEngine engine_{*this, evaluator_};
   bool pageChange_ = false;
   Surface32 client_;
+  FontCache fonts_;
 
   std::vector<std::string> args_;
   std::string documentPath_;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "render/image_draw.h"
+
 namespace ksx {
 namespace {
 
@@ -28,7 +30,7 @@ size_t IndexAfter(const Page& page, const PageObject& object) {
 
 }  // namespace
 
-Rect BoundingRect(const PageObject& object) { return object.rect; }
+Rect BoundingRect(const PageObject& object) { return ImageBoundingRect(object); }
 
 Region ChildViewRegion(const CPageManager& pages, const Page& page, const PageObject& object) {
   std::vector<Rect> above;

@@ -3,7 +3,16 @@
 #include <array>
 #include <utility>
 
+#include "render/animated_gif_draw.h"
+#include "render/bitmap_button_draw.h"
+#include "render/hosted_kinds_draw.h"
+#include "render/image_draw.h"
+#include "render/matrix_draw.h"
+#include "render/metafile_draw.h"
+#include "render/paragraph.h"
 #include "render/shapes.h"
+#include "render/text_button_draw.h"
+#include "render/text_draw.h"
 
 namespace ksx {
 namespace {
@@ -13,12 +22,23 @@ namespace {
 void DrawNothing(DrawContext&, PageObject&) {}
 
 constexpr std::pair<ObjectKind, DrawFunction> kRoutines[] = {
+    {ObjectKind::Text, DrawTextObject},
     {ObjectKind::Rectangle, DrawRectangle},
+    {ObjectKind::Image, DrawImage},
     {ObjectKind::HotSpot, DrawNothing},
+    {ObjectKind::BitmapButton, DrawBitmapButton},
     {ObjectKind::Line, DrawLine},
     {ObjectKind::Circle, DrawCircle},
     {ObjectKind::Group, DrawNothing},
+    {ObjectKind::TextBTN, DrawTextButton},
+    {ObjectKind::Video, DrawVideoStill},
     {ObjectKind::Polygon, DrawPolygon},
+    {ObjectKind::Metafile, DrawMetafile},
+    {ObjectKind::Paragraph, DrawParagraph},
+    {ObjectKind::AnimatedGif, DrawAnimatedGif},
+    {ObjectKind::Matrix, DrawMatrix},
+    {ObjectKind::PlugIn, DrawPlugIn},
+    {ObjectKind::AppWindow, DrawAppWindow},
     {ObjectKind::Script, DrawNothing},
     {ObjectKind::Panorama, DrawNothing},
     {ObjectKind::MciObject, DrawNothing},

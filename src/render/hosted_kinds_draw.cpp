@@ -1,0 +1,53 @@
+#include "render/hosted_kinds_draw.h"
+
+#include <string>
+
+#include "render/fonts/font_cache.h"
+#include "render/image_draw.h"
+#include "render/text_out.h"
+
+namespace ksx {
+namespace {
+
+constexpr ColorRef kEmptyPlugIn = Rgb(255, 200, 255);
+
+// The font a fresh device context draws with.
+FontRecord DeviceFont() {
+  FontRecord font;
+  font.height = 16;
+  font.weight = 700;
+  font.faceName = "System";
+  return font;
+}
+
+void WriteCentred(DrawContext& context, const Rect& r, std::string_view text) {
+  DrawText(context.canvas, context.fonts.get(DeviceFont()), r, text, kDtCenter | kDtWordBreak, 0);
+}
+
+}  // namespace
+
+void DrawPlugIn(DrawContext& context, PageObject& object) {
+  const Rect r = VisualRect(object);
+  if (object.caption.empty()) {
+    context.canvas.fillRect(r, kEmptyPlugIn);
+    WriteCentred(context, r, "PlugIn (empty)");
+    return;
+  }
+  // Plug-ins do not load in this player yet, so every named one is missing.
+  if (context.reportUnsupported) context.reportUnsupported("PlugIn");
+  WriteCentred(context, r, "Can't find " + object.caption);
+}
+
+void DrawAppWindow(DrawContext& context, PageObject& object) {
+  const Rect r = VisualRect(object);
+  context.canvas.fillRect(r, kButtonFace);
+  WriteCentred(context, r.inflate(-2), "Open");
+}
+
+void DrawVideoStill(DrawContext& context, PageObject& object) {
+  if (!object.picture1 || object.picture1->pixels.empty()) return;
+  const Rect r = VisualRect(object);
+  DrawObjectPicture(context.canvas, object, object.picture1->pixels, {r.left, r.top});
+}
+
+}  // namespace ksx

@@ -1,0 +1,16 @@
+#pragma once
+// What the page shows of kinds whose real look comes from something they host: a
+// plug-in, an external program's window, a video.
+#include "render/draw_context.h"
+
+namespace ksx {
+
+// The placeholder of a plug-in: "PlugIn (empty)" on pink for an empty caption, else
+// the plug-in that could not be found, on the page beneath.
+void DrawPlugIn(DrawContext& context, PageObject& object);
+// The button-face area an external program's window is placed over.
+void DrawAppWindow(DrawContext& context, PageObject& object);
+// A video's still picture, drawn while no video shows in its place.
+void DrawVideoStill(DrawContext& context, PageObject& object);
+
+}  // namespace ksx
