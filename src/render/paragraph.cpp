@@ -106,7 +106,7 @@ std::vector<std::string> ParagraphWords(std::string_view caption) {
   bool dropSpaces = false;  // after a line feed or a converted tab / carriage return
   for (const char c : caption) {
     if (c == '\t' || c == '\r') {
-      if (text.empty() || text.back() != ' ') text += ' ';
+      if (!dropSpaces && (text.empty() || text.back() != ' ')) text += ' ';
       dropSpaces = true;
     } else if (c == ' ') {
       if (!dropSpaces && (text.empty() || text.back() != ' ')) text += ' ';
