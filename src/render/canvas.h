@@ -31,8 +31,9 @@ struct Pen {
   enum class Style { Solid, Null, Dot };
   Style style = Style::Solid;
   ColorRef colour = 0;
-  // Wider pens draw a square of this side centred on every pixel of the path (sides
-  // above kMaxPenWidth count as kMaxPenWidth); a wide dotted pen draws solid, as GDI's do.
+  // A wider pen draws a square of this side on every pixel (x, y) of the path, from
+  // x − (width − 1) / 2 to x + width / 2 (the same vertically); sides above kMaxPenWidth
+  // count as kMaxPenWidth. A wide dotted pen draws solid, as GDI's do.
   int32_t width = 1;
 };
 inline constexpr int32_t kMaxPenWidth = 4096;
@@ -111,14 +112,18 @@ class Canvas {
   // The dotted focus rectangle: every other pixel of the outline inverted.
   void drawFocusRect(const Rect& r);
 
-  // Lines with the current pen: from the current position to `p`, `p` left out.
+  // Lines with the current pen: from the current position to `p`, `p` left out. One
+  // pixel per step along the longer axis, the other axis rounded to the nearest pixel
+  // (halves towards the start); a dotted pen draws every other pixel from the start.
   void moveTo(Point p) { position_ = p; }
   Point position() const { return position_; }
   void lineTo(Point p);
   void polyline(std::span<const Point> points);
 
   // Outline with the pen, inside with the brush: the outline runs on left … right − 1
-  // and top … bottom − 1.
+  // and top … bottom − 1 (swapped sides are put in order). Without a pen the brush
+  // covers left … right − 2 and top … bottom − 2, as in GDI. An ellipse needs at least
+  // two pixels each way; its outline is a closed ring one pixel wide, drawn solid.
   void rectangle(const Rect& r);
   void ellipse(const Rect& r);
   void polygon(std::span<const Point> points);
@@ -127,7 +132,9 @@ class Canvas {
   void drawPixels(const PixelBuffer& picture, Point at);
   // Pixels equal to `key` are left out.
   void drawPixelsKeyed(const PixelBuffer& picture, Point at, ColorRef key);
-  // The picture scaled to `target` by nearest pixels (StretchBlt's default mode).
+  // The picture scaled to `target` by nearest pixels (StretchBlt's default mode): target
+  // pixel d shows source pixel d × source size / target size; a target with left > right
+  // (or top > bottom) shows the picture mirrored on the same pixels.
   void stretchPixels(const PixelBuffer& picture, const Rect& target);
   // A part of another surface (source coordinates are that surface's pixels).
   void copySurface(const Surface32& source, const Rect& sourceRect, Point at);
@@ -139,6 +146,10 @@ class Canvas {
   void fillCoverage(Point at, int32_t width, int32_t height, std::span<const uint8_t> coverage,
                     ColorRef colour);
 
+  // Normal: highlight and dark shadow outside, light and shadow inside, face colour.
+  // Pushed: dark shadow outside, shadow inside. Flat: a shadow line around the face.
+  // Mono: a black line around white. Scroll arrows add a black arrow centred, moved by
+  // (1, 1) when pushed.
   void drawFrameControl(const Rect& r, FrameControl kind, FrameState state);
 
  private:
