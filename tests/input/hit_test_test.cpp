@@ -96,13 +96,14 @@ std::vector<ShapeCase> ShapeCases() {
     o.settingsV.v7 = 1;
     return o;
   };
-  // Blended through a 2 × 1 mask tiled over a 4 × 2 picture: columns alternate.
+  // Blended through a 2 × 2 mask tiled over a 4 × 4 picture: a checkerboard.
   auto masked = [](int32_t blended) {
     return [blended] {
       PageObject o = Object(ObjectKind::Image, {0, 0, 10, 10});
-      o.picture1 = BlockOf(Filled(4, 2, 9, 9, 9));
-      PixelBuffer mask = Filled(2, 1, 127, 0, 0);
+      o.picture1 = BlockOf(Filled(4, 4, 9, 9, 9));
+      PixelBuffer mask = Filled(2, 2, 127, 0, 0);
       SetPixel(mask, 1, 0, 128, 0, 0);
+      SetPixel(mask, 0, 1, 128, 0, 0);
       o.picture3 = BlockOf(std::move(mask));
       o.option7 = blended;
       return o;
@@ -153,8 +154,9 @@ std::vector<ShapeCase> ShapeCases() {
       {"use-background fills the view", background, {9, 9}, true},
       {"mask 127", masked(1), {0, 0}, false},
       {"mask 128", masked(1), {1, 0}, true},
-      {"mask tiled across", masked(1), {3, 1}, true},
-      {"mask tiled, 127 again", masked(1), {2, 1}, false},
+      {"mask tiled across", masked(1), {3, 0}, true},
+      {"mask tiled down", masked(1), {2, 3}, true},
+      {"mask tiled, 127 again", masked(1), {3, 3}, false},
       {"mask past the picture", masked(1), {5, 0}, false},
       {"mask unused without blending", masked(0), {0, 0}, true},
       {"image without a picture", pictureless, {9, 9}, true},
