@@ -91,7 +91,7 @@ void DrawCircle(DrawContext& context, PageObject& object) {
     // The dark pass repeats the drawing over the lower-right triangle only.
     const std::array<Point, 3> triangle = {Point{r.left, r.bottom}, Point{r.right, r.bottom},
                                            Point{r.right, r.top}};
-    canvas.intersectClip(PolygonRegion(triangle));
+    canvas.intersectClip(PolygonRegion(triangle, canvas.clipBox()));
     RingPass(canvas, r, pens.outer2, pens.inner2, object.colourA);
   } else {
     canvas.setBrush({false, object.colourA});

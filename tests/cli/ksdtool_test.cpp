@@ -115,7 +115,7 @@ TEST(Ksdtool, ShowcaseDumpsAndBuildsBackByteIdentical) {
   EXPECT_EQ(dump.out, "");
   const Json json = Json::parse(ReadText(dir / "out/showcase.json"));
   EXPECT_EQ(json["settings"]["title"], "ksxplayer showcase");
-  EXPECT_EQ(json["pages"][1]["objects"][1]["picture1"]["file"], "files/pic-1.jpg");
+  EXPECT_EQ(json["pages"][2]["objects"][1]["picture1"]["file"], "files/pic-1.jpg");
   EXPECT_EQ(json["masterLayer"]["objects"][1]["scripts"][1][0]["kind"], "NextPage");
 
   ToolRun build = Ksdtool({"build", "out/showcase.json", "-o", "again.ksd"}, dir);
@@ -125,7 +125,7 @@ TEST(Ksdtool, ShowcaseDumpsAndBuildsBackByteIdentical) {
   // On standard output, file references are relative to the current folder.
   ToolRun printed = Ksdtool({"dump", kShowcase.string(), "--files", "here"}, dir);
   ASSERT_EQ(printed.status, 0) << printed.err;
-  EXPECT_EQ(Json::parse(printed.out)["pages"][1]["objects"][1]["picture1"]["file"], "here/pic-1.jpg");
+  EXPECT_EQ(Json::parse(printed.out)["pages"][2]["objects"][1]["picture1"]["file"], "here/pic-1.jpg");
 }
 
 TEST(Ksdtool, BuildWritesTheAskedVersionWithTheSecureLayer) {
@@ -209,8 +209,8 @@ TEST(Ksdtool, ScanPrintsOneLinePerDocument) {
   EXPECT_EQ(lines[0]["ok"], true);
   EXPECT_EQ(lines[0]["package"], false);
   EXPECT_EQ(lines[0]["version"], 30);
-  EXPECT_EQ(lines[0]["pages"], 3);
-  EXPECT_EQ(lines[0]["objects"]["TextBTN"], 5);
+  EXPECT_EQ(lines[0]["pages"], 7);
+  EXPECT_EQ(lines[0]["objects"]["TextBTN"], 7);
   EXPECT_EQ(lines[0]["commands"]["9"], (Json{{"name", "NextPage"}, {"count", 1}}));
   EXPECT_EQ(lines[0]["unsupported"], Json::array());
 
@@ -223,7 +223,7 @@ TEST(Ksdtool, ScanPrintsOneLinePerDocument) {
 
   EXPECT_EQ(lines[2]["path"], "tree/sub/tour");
   EXPECT_EQ(lines[2]["package"], true);
-  EXPECT_EQ(lines[2]["pages"], 3);
+  EXPECT_EQ(lines[2]["pages"], 7);
 
   EXPECT_EQ(lines[3], (Json{{"path", "notes-missing.ksd"}, {"ok", false}, {"error", "no such file"}}));
 

@@ -130,6 +130,14 @@ TEST(FontCache, MeasuringAddsPlainAdvances) {
   EXPECT_EQ(f.measure("Mj").width, 21);
 }
 
+TEST(FontCache, ControlCharactersShowNothing) {
+  FontCache cache;
+  const Font& f = cache.get(Record("Arial"));
+  EXPECT_EQ(f.measure("a\nb\r\t").width, f.measure("ab").width);
+  const TextMask feed = f.render("\n");
+  EXPECT_EQ(std::count(feed.coverage.begin(), feed.coverage.end(), 255), 0) << "no missing-glyph box";
+}
+
 TEST(FontCache, WidthStretchesTheGlyphs) {
   FontCache cache;
   const Font& natural = cache.get(Record("Arial"));

@@ -210,10 +210,16 @@ TextRendering Font::defaultRendering() const {
              : TextRendering::Mono;
 }
 
+// Control characters the face has no glyph for (line feeds left in a line, tabs) show
+// nothing and take no room, rather than the face's missing-glyph box.
+bool Font::Unprintable(uint8_t c) const { return c < 0x20 && glyphIndex_[c] == 0; }
+
 int32_t Font::advance(uint8_t c) const {
   if (advanceKnown_[c]) return advances_[c];
   int32_t a = averageWidth_;
-  if (face_) {
+  if (Unprintable(c)) {
+    a = 0;
+  } else if (face_) {
     // Hinted whole-pixel advances, the same for both renderings, as GDI lays out text.
     FT_Face f = face_->get();
     FT_Activate_Size(size_);
@@ -244,7 +250,7 @@ const Font::Glyph& Font::glyph(uint8_t c, TextRendering mode) const {
   std::unique_ptr<Glyph>& slot = glyphs_[(mono ? 0 : 256) + c];
   if (slot) return *slot;
   slot = std::make_unique<Glyph>();
-  if (!face_) return *slot;
+  if (!face_ || Unprintable(c)) return *slot;
 
   FT_Face f = face_->get();
   FT_Activate_Size(size_);

@@ -89,6 +89,7 @@ class Font {
   };
 
   const Glyph& glyph(uint8_t c, TextRendering mode) const;
+  bool Unprintable(uint8_t c) const;
   void loadGlyphIndices();
 
   std::shared_ptr<FontFace> face_;
