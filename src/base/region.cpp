@@ -73,6 +73,25 @@ struct BandCursor {
   }
 };
 
+// Collects bands top to bottom in the canonical form: a band equal to the one right
+// above it extends that one.
+struct BandWriter {
+  std::vector<Rect> rects;
+  size_t lastBand = 0;  // index in `rects` where the last band starts
+  std::vector<Span> lastSpans;
+
+  void add(int32_t y0, int32_t y1, std::vector<Span> spans) {
+    if (spans.empty()) return;
+    if (!rects.empty() && rects.back().bottom == y0 && spans == lastSpans) {
+      for (size_t k = lastBand; k < rects.size(); ++k) rects[k].bottom = y1;
+      return;
+    }
+    lastBand = rects.size();
+    for (const Span& s : spans) rects.push_back({s.left, y0, s.right, y1});
+    lastSpans = std::move(spans);
+  }
+};
+
 std::vector<Rect> Combine(const std::vector<Rect>& a, const std::vector<Rect>& b, Op op) {
   std::vector<int32_t> ys;
   ys.reserve((a.size() + b.size()) * 2);
@@ -81,23 +100,10 @@ std::vector<Rect> Combine(const std::vector<Rect>& a, const std::vector<Rect>& b
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
 
-  std::vector<Rect> out;
+  BandWriter out;
   BandCursor ca{a}, cb{b};
-  size_t lastBand = 0;  // index in `out` where the last band starts
-  std::vector<Span> lastSpans;
-  for (size_t i = 0; i + 1 < ys.size(); ++i) {
-    int32_t y0 = ys[i], y1 = ys[i + 1];
-    std::vector<Span> spans = CombineSpans(ca.spansAt(y0), cb.spansAt(y0), op);
-    if (spans.empty()) continue;
-    if (!out.empty() && out.back().bottom == y0 && spans == lastSpans) {
-      for (size_t k = lastBand; k < out.size(); ++k) out[k].bottom = y1;
-      continue;
-    }
-    lastBand = out.size();
-    for (const Span& s : spans) out.push_back({s.left, y0, s.right, y1});
-    lastSpans = std::move(spans);
-  }
-  return out;
+  for (size_t i = 0; i + 1 < ys.size(); ++i) out.add(ys[i], ys[i + 1], CombineSpans(ca.spansAt(ys[i]), cb.spansAt(ys[i]), op));
+  return std::move(out.rects);
 }
 
 }  // namespace
@@ -106,11 +112,43 @@ Region::Region(const Rect& r) {
   if (!r.isEmpty()) rects_.push_back(r);
 }
 
+// One sweep from top to bottom over the rectangles that cover each band, so many small
+// rectangles (a polygon's rows) cost no more than sorting them.
 Region Region::FromRects(std::span<const Rect> rects) {
-  if (rects.empty()) return {};
-  if (rects.size() == 1) return Region(rects[0]);
-  size_t half = rects.size() / 2;
-  return FromRects(rects.first(half)).unite(FromRects(rects.subspan(half)));
+  std::vector<Rect> live;
+  live.reserve(rects.size());
+  for (const Rect& r : rects)
+    if (!r.isEmpty()) live.push_back(r);
+  std::sort(live.begin(), live.end(), [](const Rect& a, const Rect& b) { return a.top < b.top; });
+  std::vector<int32_t> ys;
+  ys.reserve(live.size() * 2);
+  for (const Rect& r : live) ys.insert(ys.end(), {r.top, r.bottom});
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+
+  BandWriter out;
+  std::vector<const Rect*> active;
+  size_t next = 0;
+  std::vector<Span> spans;
+  for (size_t i = 0; i + 1 < ys.size(); ++i) {
+    const int32_t y0 = ys[i];
+    while (next < live.size() && live[next].top <= y0) active.push_back(&live[next++]);
+    std::erase_if(active, [y0](const Rect* r) { return r->bottom <= y0; });
+    spans.clear();
+    for (const Rect* r : active) spans.push_back({r->left, r->right});
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.left < b.left; });
+    std::vector<Span> merged;
+    for (const Span& s : spans) {
+      if (!merged.empty() && s.left <= merged.back().right)
+        merged.back().right = std::max(merged.back().right, s.right);
+      else
+        merged.push_back(s);
+    }
+    out.add(y0, ys[i + 1], std::move(merged));
+  }
+  Region region;
+  region.rects_ = std::move(out.rects);
+  return region;
 }
 
 Rect Region::bounds() const {

@@ -138,5 +138,22 @@ TEST(Region, OperationsMatchPixelMasks) {
   }
 }
 
+// Built in one sweep, a region equals the union of its rectangles taken one by one.
+TEST(Region, FromRectsEqualsTheUnionOfItsRectangles) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coord(-3, 12);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Rect> rects;
+    const int n = std::uniform_int_distribution<int>(0, 12)(rng);
+    for (int i = 0; i < n; ++i) {
+      const int x0 = coord(rng), x1 = coord(rng), y0 = coord(rng), y1 = coord(rng);
+      rects.push_back({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
+    }
+    Region oneByOne;
+    for (const Rect& r : rects) oneByOne = oneByOne.unite(Region(r));
+    ASSERT_EQ(Region::FromRects(rects), oneByOne) << round;
+  }
+}
+
 }  // namespace
 }  // namespace ksx
