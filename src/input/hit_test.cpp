@@ -93,6 +93,12 @@ ShapeTest ShapeTestOf(ObjectKind kind) {
   return k < kShapeTests.size() ? kShapeTests[k] : nullptr;
 }
 
+// Whether the rectangle, its left/right and top/bottom put in order, holds `p`: between
+// two edges exactly when on or past one of them and not the other.
+bool InRect(const Rect& r, Point p) {
+  return (p.x >= r.left) != (p.x >= r.right) && (p.y >= r.top) != (p.y >= r.bottom);
+}
+
 // References drawn through references end on the last one's place; a chain longer
 // than this is a loop.
 constexpr int kMaxReferenceChain = 16;
@@ -107,16 +113,15 @@ bool IsMouseCandidate(const PageObject& o) {
 }
 
 bool HitShapeContains(const PageObject& o, Point p, Point offset) {
-  const Rect v = VisualRect(o).offset(offset.x, offset.y);
-  const Rect r{std::min(v.left, v.right), std::min(v.top, v.bottom), std::max(v.left, v.right),
-               std::max(v.top, v.bottom)};
-  if (!r.contains(p)) return false;
+  const Rect r = VisualRect(o).offset(offset.x, offset.y);
+  if (!InRect(r, p)) return false;
   const ShapeTest test = ShapeTestOf(o.kind);
-  return !test || test(o, p, {r.left, r.top});
+  return !test || test(o, p, {std::min(r.left, r.right), std::min(r.top, r.bottom)});
 }
 
 bool HitsObject(CPageManager& pages, const PageObject& object, Point p) {
   if (!object.isReference) return HitShapeContains(object, p);
+  if (!InRect(object.rect, p)) return false;
   // As drawn: the final target shows at the place of the reference that names it.
   const PageObject* place = &object;
   const PageObject* target = pages.FindObject(object.caption);
@@ -134,6 +139,10 @@ bool HitsObject(CPageManager& pages, const PageObject& object, Point p) {
 PageObject* TopmostObject(CPageManager& pages, const Page& page, Point p) {
   for (auto it = page.objects.rbegin(); it != page.objects.rend(); ++it) {
     PageObject& o = **it;
+    // The object's own rectangle first: it is next to the kind, so most objects are
+    // passed over without touching the rest of their record. A reference's rectangle
+    // takes its target's size whenever it is drawn.
+    if (!InRect(o.rect, p)) continue;
     if (IsMouseCandidate(o) && HitsObject(pages, o, p)) return &o;
   }
   return nullptr;

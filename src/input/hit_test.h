@@ -20,8 +20,9 @@ bool IsMouseCandidate(const PageObject& object);
 // button's coverage, the polygon, the picture, its coverage mask or its key colour.
 bool HitShapeContains(const PageObject& object, Point p, Point offset = {});
 
-// Whether `p` hits `object` as the pointer sees it: a reference through the object it
-// shows, at the reference's place (the object's own shape when the target is missing).
+// Whether `p` hits `object` as the pointer sees it: a reference within its own
+// rectangle (which drawing sizes to the target) through the shape of the object it
+// shows, placed as drawn; its rectangle alone when the target is missing.
 bool HitsObject(CPageManager& pages, const PageObject& object, Point p);
 
 // The last object of `page` in drawing order that is a candidate and is hit; none when

@@ -276,15 +276,15 @@ TEST_F(PointerSearch, ReferencesHitThroughTheirTarget) {
   star.kind = ObjectKind::Polygon;
   star.points = kStar;
   star.hidden = 1;
-  PageObject& reference = add(current(), "ref", {200, 200, 201, 201});
+  // Drawing gives a reference its target's size.
+  PageObject& reference = add(current(), "ref", {200, 200, 221, 221});
   reference.isReference = 1;
   reference.caption = "STAR";  // names compare without case
   EXPECT_EQ(under({210, 202}), "ref");
   EXPECT_EQ(under({210, 211}), "none");  // the star's hole
   EXPECT_EQ(under({10, 2}), "none");     // the target itself is hidden and inactive
   reference.caption = "missing";
-  EXPECT_EQ(under({200, 200}), "ref");   // its own rectangle
-  EXPECT_EQ(under({210, 202}), "none");
+  EXPECT_EQ(under({210, 211}), "ref");   // its own rectangle
 }
 
 TEST_F(PointerSearch, ReferenceChainsEndAtTheLastPlaceAndLoopsStop) {
@@ -294,13 +294,14 @@ TEST_F(PointerSearch, ReferenceChainsEndAtTheLastPlaceAndLoopsStop) {
   PageObject& middle = add(current(), "middle", {300, 300, 301, 301}, 0);
   middle.isReference = 1;
   middle.caption = "star";
-  PageObject& outer = add(current(), "outer", {200, 200, 201, 201});
+  PageObject& outer = add(current(), "outer", {200, 200, 400, 400});
   outer.isReference = 1;
   outer.caption = "middle";
   EXPECT_EQ(under({310, 302}), "outer");  // drawn where the middle reference stands
+  EXPECT_EQ(under({310, 311}), "none");
   EXPECT_EQ(under({210, 202}), "none");
   middle.caption = "outer";  // a loop
-  EXPECT_EQ(under({200, 200}), "outer");
+  EXPECT_EQ(under({210, 211}), "outer");
 }
 
 }  // namespace
