@@ -456,10 +456,8 @@ void MetafileDevice::arc(ArcKind kind, DPoint a, DPoint b, DPoint start, DPoint 
 // --- paths ---
 
 void MetafileDevice::beginPath() {
-  path_.clear();
-  pathPoints_ = 0;
+  abortPath();
   inPath_ = true;
-  figureOpen_ = false;
 }
 
 void MetafileDevice::abortPath() {
@@ -475,11 +473,8 @@ void MetafileDevice::closeFigure() {
 }
 
 void MetafileDevice::finishPath(bool fill, bool outline) {
-  inPath_ = false;
-  figureOpen_ = false;
-  std::vector<Figure> figures = std::move(path_);
-  path_.clear();
-  pathPoints_ = 0;
+  const std::vector<Figure> figures = std::move(path_);
+  abortPath();
   if (fill && !dc_.brush.hollow) {
     std::vector<std::vector<Point>> polygons;
     for (const Figure& f : figures) polygons.push_back(f.points);
@@ -514,10 +509,7 @@ Region MetafileDevice::pathRegion() const {
 
 void MetafileDevice::selectClipPath(uint32_t mode) {
   const Region shape = pathRegion();
-  path_.clear();
-  pathPoints_ = 0;
-  inPath_ = false;
-  figureOpen_ = false;
+  abortPath();
   const Region current = canvas_.clip() ? *canvas_.clip() : Region(canvas_.clipBox());
   switch (mode) {
     case kRgnAnd: setClip(current.intersect(shape)); break;

@@ -342,9 +342,11 @@ TEST_F(MetafileTest, TextTakesTheFontAtTheMappedSize) {
     EXPECT_GE(ink.height(), 12) << c.backgroundMode;  // not the unscaled 10-pixel font
     EXPECT_LE(ink.right, 50) << c.backgroundMode;
     const int green = count(kGreen);
-    if (c.background == 0) EXPECT_EQ(green, 0);
-    if (c.background == 1) EXPECT_GT(green, 0);
-    if (c.background == 2) EXPECT_EQ(green + count(kBlue), 80 * 40);
+    switch (c.background) {
+      case 0: EXPECT_EQ(green, 0); break;
+      case 1: EXPECT_GT(green, 0); break;
+      default: EXPECT_EQ(green + count(kBlue), 80 * 40); break;
+    }
   }
 }
 
