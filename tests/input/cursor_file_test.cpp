@@ -55,7 +55,7 @@ Bytes DibBytes(const Dib& d) {
       Bytes row(stride, 0);
       for (int32_t x = 0; x < d.width; ++x) {
         const uint32_t v = value(size_t(y) * size_t(d.width) + size_t(x));
-        if (bpp >= 24) {
+        if (bpp >= 16) {
           for (int k = 0; k < bpp / 8; ++k) row[size_t(x) * (bpp / 8) + size_t(k)] = uint8_t(v >> (8 * k));
         } else {
           const size_t bit = size_t(x) * bpp;
