@@ -18,7 +18,7 @@ inline constexpr int32_t kProjectCursorCount = 5;
 inline constexpr int32_t kDragCursorId = 18015;
 
 // The built-in cursor with that resource id (18007, 18008, 18015, 18026–18035); none
-// for other ids. Each is at most 32 × 32 pixels with its hot spot on the picture.
+// for other ids. Each is 32 × 32 pixels with its hot spot on an opaque pixel.
 std::optional<CursorImage> BuiltInCursor(int32_t id);
 
 // The built-in resource id behind cursor number 1–17; 0 for the project cursors and

@@ -26,7 +26,8 @@ bool HitShapeContains(const PageObject& object, Point p, Point offset = {});
 bool HitsObject(CPageManager& pages, const PageObject& object, Point p);
 
 // The last object of `page` in drawing order that is a candidate and is hit; none when
-// nothing is.
+// nothing is. Display offsets are set only while a page is drawn, so the search reads
+// rectangles as they are stored.
 PageObject* TopmostObject(CPageManager& pages, const Page& page, Point p);
 
 // The pages the pointer consults, topmost first: the master layer, the current page and
