@@ -12,6 +12,7 @@
 namespace ksx {
 
 struct GifAnimation;  // decoded frames of an animated picture (render/codecs/gif_decoder.h)
+struct EditState;     // an `EditBox`'s text, caret and selection (render/edit_state.h)
 
 // The wrapped text of a paragraph and its scroll state.
 struct ParagraphLayout {
@@ -46,6 +47,14 @@ struct ImageTransform {
   std::vector<Point> polygon;  // the current outline, following zoom and rotation
 };
 
+// A fade-out in progress: the level falls each tick and is drawn as the opacity; the
+// opacity the object had comes back when the fade ends or is cancelled.
+struct FadeState {
+  bool running = false;
+  double level = 0;
+  double savedOpacity = 0;
+};
+
 struct ObjectRuntime {
   Point displayOffset;          // added to the rectangle while drawn through a reference
   bool drawnByReference = false;
@@ -54,6 +63,8 @@ struct ObjectRuntime {
   std::vector<uint8_t> cells;   // `Matrix` cell values, row by row; empty until first use
   std::unique_ptr<ParagraphLayout> paragraph;   // made on first draw
   std::shared_ptr<const GifAnimation> animation;  // decoded when the object is read
+  std::shared_ptr<EditState> edit;                // made on first draw
+  FadeState fade;
 
   ObjectRuntime() = default;
   ObjectRuntime(const ObjectRuntime& o) { *this = o; }
@@ -65,6 +76,8 @@ struct ObjectRuntime {
     cells = o.cells;
     paragraph = o.paragraph ? std::make_unique<ParagraphLayout>(*o.paragraph) : nullptr;
     animation = o.animation;
+    fade = o.fade;
+    edit = nullptr;  // a copy edits afresh from its caption
     return *this;
   }
   ObjectRuntime(ObjectRuntime&&) = default;
