@@ -1,10 +1,10 @@
 #include "render/canvas.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "base/numbers.h"
+#include "render/codecs/surface_ops.h"
 
 namespace ksx {
 namespace {
@@ -32,19 +32,6 @@ bool WellFormed(const PixelBuffer& p) {
 
 inline uint32_t FromRgb(const uint8_t* px) {
   return 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
-}
-
-// n picture pixels to surface pixels. All but the last are read four bytes at a time;
-// the fourth byte belongs to the next pixel and is shifted out.
-void RowFromRgb(const uint8_t* src, uint32_t* out, int32_t n) {
-  static_assert(std::endian::native == std::endian::little);
-  int32_t i = 0;
-  for (; i + 1 < n; ++i, src += 3) {
-    uint32_t v;
-    std::memcpy(&v, src, 4);
-    out[i] = 0xFF000000u | __builtin_bswap32(v) >> 8;
-  }
-  if (i < n) out[i] = FromRgb(src);
 }
 
 }  // namespace
@@ -219,7 +206,7 @@ void Canvas::drawPixels(const PixelBuffer& picture, Point at) {
     for (int32_t y = part.top; y < part.bottom; ++y) {
       const uint8_t* src = picture.row(int32_t(y - dy)) + (part.left - dx) * 3;
       uint32_t* out = surface_->pixels.data() + size_t(y) * surface_->width + part.left;
-      RowFromRgb(src, out, part.right - part.left);
+      RgbRowToSurface(src, out, size_t(part.right - part.left));
     }
   }
 }

@@ -1,11 +1,10 @@
 #include "render/image_draw.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
+#include <vector>
 
 #include "base/numbers.h"
-#include "render/codecs/pixel_ops.h"
+#include "render/codecs/surface_blend.h"
 #include "render/image_scroll_bars.h"
 #include "render/image_transform.h"
 #include "render/object_pictures.h"
@@ -13,23 +12,46 @@
 namespace ksx {
 namespace {
 
-// Blends `picture`, placed at (x, y) in `target`, through its coverage mask, which is
-// tiled when smaller than the picture. Pixels of the key colour keep the target.
-void BlendWithMask(PixelBuffer& target, const PixelBuffer& picture, const PixelBuffer& mask,
-                   int64_t x, int64_t y, double opacity, const uint8_t* key) {
-  std::array<double, 256> weight{};
-  for (int m = 0; m < 256; ++m) weight[size_t(m)] = std::min(1.0, opacity * m / 255.0);
-  const int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(x + picture.width, target.width);
-  const int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(y + picture.height, target.height);
-  for (int64_t ty = y0; ty < y1; ++ty) {
-    const int64_t py = ty - y;
-    const uint8_t* maskRow = mask.row(int32_t(py % mask.height));
-    const uint8_t* src = picture.row(int32_t(py)) + (x0 - x) * 3;
-    uint8_t* dst = target.row(int32_t(ty)) + x0 * 3;
-    for (int64_t tx = x0; tx < x1; ++tx, src += 3, dst += 3) {
-      if (key && src[0] == key[0] && src[1] == key[1] && src[2] == key[2]) continue;
-      const double a = weight[maskRow[((tx - x) % mask.width) * 3]];
-      for (int c = 0; c < 3; ++c) dst[c] = uint8_t(dst[c] * (1.0 - a) + src[c] * a);
+// The parts of `r` the canvas may draw, in surface pixels.
+std::vector<Rect> SurfaceParts(const Canvas& canvas, const Rect& r) {
+  const Surface32& s = canvas.surface();
+  if (s.width <= 0 || s.height <= 0 || s.pixels.size() < size_t(s.width) * size_t(s.height)) return {};
+  const Point o = canvas.windowOrigin();
+  const Rect surfaceArea{o.x, o.y, SaturateTo<int32_t>(int64_t(o.x) + s.width),
+                         SaturateTo<int32_t>(int64_t(o.y) + s.height)};
+  Region visible(r.intersect(surfaceArea));
+  if (canvas.clip()) visible = visible.intersect(*canvas.clip());
+  std::vector<Rect> parts;
+  for (const Rect& v : visible.rects())
+    parts.push_back({int32_t(int64_t(v.left) - o.x), int32_t(int64_t(v.top) - o.y),
+                     int32_t(int64_t(v.right) - o.x), int32_t(int64_t(v.bottom) - o.y)});
+  return parts;
+}
+
+// Mixes `picture`, its top-left at `at`, into the surface under `area`; a coverage mask
+// smaller than the picture repeats across it.
+void BlendOnto(Canvas& canvas, const Rect& area, const PixelBuffer& picture, Point at,
+               const SurfaceBlend& blend, const PixelBuffer* mask) {
+  Surface32& surface = canvas.surface();
+  const Point o = canvas.windowOrigin();
+  for (const Rect& part : SurfaceParts(canvas, area)) {
+    const size_t n = size_t(part.right - part.left);
+    const int64_t px = int64_t(part.left) + o.x - at.x;
+    for (int32_t y = part.top; y < part.bottom; ++y) {
+      const int64_t py = int64_t(y) + o.y - at.y;
+      uint32_t* out = surface.pixels.data() + size_t(y) * size_t(surface.width) + part.left;
+      const uint8_t* src = picture.row(int32_t(py)) + px * 3;
+      if (!mask) {
+        blend.blendRow(out, src, n);
+        continue;
+      }
+      const uint8_t* maskRow = mask->row(int32_t(py % mask->height));
+      for (size_t done = 0; done < n;) {
+        const int64_t column = (px + int64_t(done)) % mask->width;
+        const size_t run = std::min(n - done, size_t(mask->width - column));
+        blend.blendRow(out + done, src + done * 3, run, maskRow + column * 3);
+        done += run;
+      }
     }
   }
 }
@@ -37,7 +59,9 @@ void BlendWithMask(PixelBuffer& target, const PixelBuffer& picture, const PixelB
 }  // namespace
 
 void DrawObjectPicture(Canvas& canvas, const PageObject& o, const PixelBuffer& picture, Point at) {
-  if (picture.width <= 0 || picture.height <= 0) return;
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.rgb.size() != size_t(picture.width) * size_t(picture.height) * 3)
+    return;
   const Rect area{at.x, at.y, SaturateTo<int32_t>(int64_t(at.x) + picture.width),
                   SaturateTo<int32_t>(int64_t(at.y) + picture.height)};
   if (!canvas.isVisible(area)) return;
@@ -50,22 +74,13 @@ void DrawObjectPicture(Canvas& canvas, const PageObject& o, const PixelBuffer& p
     }
     return;
   }
-  // Blending works on a copy of just the visible area under the picture.
+  // Blending mixes straight into the surface under the visible part of the picture.
   const Rect under = area.intersect(canvas.clipBox());
-  if (under.isEmpty()) return;
-  auto target = canvas.readPixels(under);
-  if (!target) return;
-  const int64_t x = int64_t(at.x) - under.left, y = int64_t(at.y) - under.top;
-  const double opacity = std::isnan(o.opacity) ? 0.0 : std::clamp(o.opacity, 0.0, 1.0);
-  const uint8_t key[3] = {uint8_t(o.colourA), uint8_t(o.colourA >> 8), uint8_t(o.colourA >> 16)};
-  if (const PixelBuffer* mask = ShownPicture(o.picture3)) {
-    BlendWithMask(*target, picture, *mask, x, y, opacity, keyed ? key : nullptr);
-  } else if (keyed) {
-    BlendPixelsKeyed(*target, picture, int(x), int(y), opacity, o.colourA);
-  } else {
-    BlendPixels(*target, picture, int(x), int(y), opacity);
-  }
-  canvas.drawPixels(*target, {under.left, under.top});
+  if (under.isEmpty() || !PixelBlockBytes(under.width(), under.height(), 3)) return;
+  const PixelBuffer* mask = ShownPicture(o.picture3);
+  SurfaceBlend blend = mask ? SurfaceBlend::Coverage(o.opacity) : SurfaceBlend::Uniform(o.opacity);
+  if (keyed) blend.setKey((o.colourA & 0xFF) << 16 | (o.colourA & 0xFF00) | (o.colourA >> 16 & 0xFF));
+  BlendOnto(canvas, under, picture, at, blend, mask);
 }
 
 void DrawImage(DrawContext& context, PageObject& o) {

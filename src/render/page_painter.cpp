@@ -99,16 +99,21 @@ void DrawPageObjects(CPageManager& pages, Page& page, DrawContext& context,
 }
 
 void DrawPageBackground(Page& page, Canvas& canvas, int32_t width, int32_t height) {
-  canvas.fillRect({0, 0, width, height}, page.backgroundColour);
-  if (!page.backgroundImageOn) return;
-  const Surface32* image = BackgroundSurface(page);
-  if (!image) return;
+  const Rect pageArea{0, 0, width, height};
+  const Surface32* image = page.backgroundImageOn ? BackgroundSurface(page) : nullptr;
+  if (!image) {
+    canvas.fillRect(pageArea, page.backgroundColour);
+    return;
+  }
   const int64_t iw = image->width, ih = image->height;
   const Rect whole{0, 0, image->width, image->height};
   if (!page.tileBackground) {
+    // The colour shows only where the picture does not reach: each pixel is written once.
+    canvas.fillRegion(Region(pageArea).subtract(Region(whole)), page.backgroundColour);
     canvas.copySurface(*image, whole, {0, 0});
     return;
   }
+  // The tiles cover the page (a column and a row more than fit), so no colour shows.
   const int64_t columns = (iw + width + 1) / iw, rows = (ih + height + 1) / ih;
   const Rect visible = canvas.clipBox();
   for (int64_t row = 0; row < rows; ++row) {
@@ -143,7 +148,10 @@ void PaintPage(Document& document, DrawContext& context, const Rect& client) {
   if (!pages.currentPage) return;
   const DocumentSettings& settings = document.settings;
   Canvas& canvas = context.canvas;
-  if (!settings.noBackground) canvas.fillRect(client, pages.currentPage->backgroundColour);
+  // The page's own area gets its background below; only the rest of the window is filled here.
+  if (!settings.noBackground)
+    canvas.fillRegion(Region(client).subtract(Region(Rect{0, 0, settings.pageWidth, settings.pageHeight})),
+                      pages.currentPage->backgroundColour);
   DrawPageLayers(pages, context, settings, true);
   if (settings.windowBorder) {
     const Canvas::State saved = canvas.save();

@@ -90,6 +90,49 @@ TEST_F(ImageDraw, ASmallMaskIsTiledAndKeyPixelsKeepThePage) {
           {{1, 2}, half}, {{3, 2}, kPage} /* key colour */, {{0, 0}, kPage}, {{5, 1}, kPage}});
 }
 
+TEST_F(ImageDraw, BlendsMixIntoTheSurfaceOnlyWhereTheClipAllows) {
+  // A window origin and a clip of two parts: every surface pixel keeps the page or takes
+  // the mix over it, the 3 × 2 mask repeating from the picture's top-left.
+  const PixelBuffer picture = testing::Numbered(13, 11);
+  PixelBuffer mask = *PixelBuffer::Make(3, 2);
+  const uint8_t coverage[6] = {0, 90, 255, 170, 255, 33};
+  for (int i = 0; i < 6; ++i) mask.rgb[size_t(i) * 3] = coverage[i];
+  const Region clip = Region(Rect{6, 4, 20, 12}).unite(Region(Rect{12, 16, 40, 30}));
+  const struct {
+    double opacity;
+    bool keyed;
+  } cases[] = {{1.0, false}, {0.7, true}, {0.5, false}};
+  for (const auto& c : cases) {
+    surface = Blank(40, 30, kPage);
+    Canvas canvas(surface);
+    canvas.setWindowOrigin({5, 3});
+    canvas.setClip(clip);
+    DrawContext context{canvas, fonts};
+    PageObject o = MakeImage({8, 6, 21, 17}, picture);
+    o.option7 = 1;
+    o.opacity = c.opacity;
+    o.style1 = c.keyed;
+    o.colourA = testing::PixelAt(picture, 4, 4);
+    if (c.opacity == 1.0) o.picture3 = BlockOf(mask);
+    DrawImage(context, o);
+    for (int32_t y = 0; y < surface.height; ++y)
+      for (int32_t x = 0; x < surface.width; ++x) {
+        const Point at{x + 5, y + 3};
+        const int32_t px = at.x - 8, py = at.y - 6;
+        ColorRef want = kPage;
+        if (clip.contains(at) && px >= 0 && px < 13 && py >= 0 && py < 11 &&
+            !(c.keyed && px == 4 && py == 4)) {
+          const double a = o.picture3 ? coverage[py % 2 * 3 + px % 3] / 255.0 : c.opacity;
+          const ColorRef s = testing::PixelAt(picture, px, py);
+          want = 0;
+          for (int shift = 0; shift <= 16; shift += 8)
+            want |= ColorRef(uint8_t((kPage >> shift & 0xFF) * (1.0 - a) + (s >> shift & 0xFF) * a)) << shift;
+        }
+        ASSERT_EQ(At(surface, x, y), want) << c.opacity << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST_F(ImageDraw, WithoutAMaskKeyPixelsAreLeftOut) {
   const struct {
     int32_t blend;

@@ -17,6 +17,21 @@ Surface32 Surface(int w, int h, std::vector<uint32_t> px) {
   return s;
 }
 
+TEST(PixelsToSurface, RunsOfEveryLengthConvertWithoutTouchingTheirNeighbours) {
+  std::vector<uint8_t> rgb(40 * 3);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i * 7 + 1);
+  for (size_t n = 0; n <= 37; ++n) {
+    std::vector<uint32_t> out(n + 2, 0x01020304u);
+    RgbRowToSurface(rgb.data() + 3, out.data() + 1, n);  // from the second pixel
+    EXPECT_EQ(out.front(), 0x01020304u) << n;
+    EXPECT_EQ(out.back(), 0x01020304u) << n;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* p = rgb.data() + 3 * (i + 1);
+      ASSERT_EQ(out[i + 1], 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) << n << " " << i;
+    }
+  }
+}
+
 TEST(PixelsToSurface, MakesOpaqueXrgbAndBack) {
   const PixelBuffer p = Picture(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 250, 251, 252});
   const Surface32 s = PixelsToSurface(p);

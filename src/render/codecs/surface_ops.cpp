@@ -1,6 +1,12 @@
 #include "render/codecs/surface_ops.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace ksx {
 namespace {
@@ -16,7 +22,43 @@ bool WellFormed(const Surface32& s) {
 
 uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFFu; }
 
+// All but the last pixel are read four bytes at a time; the fourth byte belongs to the
+// next pixel and is shifted out.
+void RgbRowPortable(const uint8_t* src, uint32_t* out, size_t n) {
+  static_assert(std::endian::native == std::endian::little);
+  size_t i = 0;
+  for (; i + 1 < n; ++i, src += 3) {
+    uint32_t v;
+    std::memcpy(&v, src, 4);
+    out[i] = 0xFF000000u | __builtin_bswap32(v) >> 8;
+  }
+  if (i < n) out[i] = 0xFF000000u | uint32_t(src[0]) << 16 | uint32_t(src[1]) << 8 | src[2];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels per byte shuffle. Each load takes 16 bytes and uses 12, so the loop stops
+// while six pixels remain and the rest go the portable way.
+__attribute__((target("ssse3"))) void RgbRowSsse3(const uint8_t* src, uint32_t* out, size_t n) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  const __m128i spare = _mm_set1_epi32(int32_t(0xFF000000u));
+  size_t i = 0;
+  for (; i + 6 <= n; i += 4, src += 12) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_shuffle_epi8(v, order), spare));
+  }
+  RgbRowPortable(src, out + i, n - i);
+}
+#endif
+
 }  // namespace
+
+void RgbRowToSurface(const uint8_t* rgb, uint32_t* out, size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) return RgbRowSsse3(rgb, out, n);
+#endif
+  RgbRowPortable(rgb, out, n);
+}
 
 Surface32 PixelsToSurface(const PixelBuffer& pixels) {
   Surface32 out;
@@ -24,11 +66,7 @@ Surface32 PixelsToSurface(const PixelBuffer& pixels) {
   out.width = pixels.width;
   out.height = pixels.height;
   out.pixels.resize(size_t(pixels.width) * size_t(pixels.height));
-  const uint8_t* src = pixels.rgb.data();
-  for (uint32_t& px : out.pixels) {
-    px = 0xFF000000u | uint32_t(src[0]) << 16 | uint32_t(src[1]) << 8 | src[2];
-    src += 3;
-  }
+  RgbRowToSurface(pixels.rgb.data(), out.pixels.data(), out.pixels.size());
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Moving pictures between 24-bit pixel buffers and 32-bit composition surfaces, and
 // the two per-pixel mixes done on surfaces: coverage-mask composition and cross-fade.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,6 +13,9 @@ namespace ksx {
 // Red, green, blue become 0xFFRRGGBB; rows keep their order. Empty for an empty or
 // malformed picture.
 Surface32 PixelsToSurface(const PixelBuffer& pixels);
+
+// The same for one run of `n` pixels: 3 × n bytes in, n surface pixels out.
+void RgbRowToSurface(const uint8_t* rgb, uint32_t* out, size_t n);
 
 // The red, green, blue bytes of each surface pixel; none when the surface is empty,
 // malformed or over the pixel-block ceiling.
