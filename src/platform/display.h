@@ -91,6 +91,11 @@ class Display {
   // as they were shown before.
   virtual void present(const Surface32& clientArea, const Rect& dirty) = 0;
 
+  // A small borderless picture over everything at a screen position (bubble help); it
+  // never takes the keyboard focus. Showing it again replaces it.
+  virtual void showPopup(const Surface32& picture, Point screenTopLeft) = 0;
+  virtual void hidePopup() = 0;
+
   // A full-screen display mode of that size for this window only; false when refused.
   virtual bool setFullScreenMode(WindowSize size) = 0;
   // Undoes setFullScreenMode; harmless when no mode was set.

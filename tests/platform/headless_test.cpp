@@ -126,6 +126,30 @@ TEST(HeadlessDisplay, PresentKeepsOnlyTheDirtyPart) {
   EXPECT_EQ(display.presentCount(), 3);
 }
 
+TEST(HeadlessDisplay, PopupIsKeptApartFromTheClientArea) {
+  HeadlessDisplay display;
+  display.present(Filled(4, 3, 0x111111), {0, 0, 4, 3});
+  EXPECT_FALSE(display.popupShown());
+  Surface32 bubble = Filled(5, 2, 0xFFFFE1);
+  bubble.pixels[3] = 0x000000;
+  display.showPopup(bubble, {700, -3});
+  EXPECT_TRUE(display.popupShown());
+  EXPECT_EQ(display.popupPicture().pixels, bubble.pixels);
+  EXPECT_EQ(display.popupPicture().width, 5);
+  EXPECT_EQ(display.popupPosition(), (Point{700, -3}));
+  EXPECT_EQ(display.presentCount(), 1) << "a pop-up is no paint of the client area";
+  EXPECT_EQ(display.presented().pixels, Filled(4, 3, 0x111111).pixels);
+
+  display.hidePopup();
+  EXPECT_FALSE(display.popupShown());
+  display.showPopup(Filled(1, 1, 0), {1, 2});
+  EXPECT_TRUE(display.popupShown());
+  Surface32 broken = Filled(2, 2, 0);
+  broken.pixels.pop_back();
+  display.showPopup(broken, {0, 0});
+  EXPECT_FALSE(display.popupShown()) << "a malformed picture shows nothing";
+}
+
 TEST(HeadlessDisplay, EventsQueueInOrderAndMoveThePointer) {
   HeadlessDisplay display;
   display.setStyle({true, false, false, false});

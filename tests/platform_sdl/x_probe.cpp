@@ -284,6 +284,19 @@ bool XProbe::keyboardGrabbedElsewhere() {
   return result == AlreadyGrabbed;
 }
 
+uint64_t XProbe::inputFocus() {
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(D(display_), &focus, &revert);
+  return focus == PointerRoot ? 0 : focus;
+}
+
+bool XProbe::overrideRedirect(uint64_t window) {
+  XWindowAttributes a{};
+  XGetWindowAttributes(D(display_), window, &a);
+  return a.override_redirect;
+}
+
 uint64_t XProbe::findWindow(const std::string& utf8Title) {
   std::vector<::Window> todo{DefaultRootWindow(D(display_))};
   while (!todo.empty()) {

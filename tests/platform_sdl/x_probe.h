@@ -49,6 +49,10 @@ class XProbe {
   uint64_t createWindow(int32_t x, int32_t y, int32_t w, int32_t h);
   // Whether another client could take the keyboard now.
   bool keyboardGrabbedElsewhere();
+  // The window that has the keyboard focus (0 when none).
+  uint64_t inputFocus();
+  // Whether the window manager is told to leave the window alone (pop-ups).
+  bool overrideRedirect(uint64_t window);
   // A top-level window (or its descendant) whose title is `utf8Title`; 0 when none.
   uint64_t findWindow(const std::string& utf8Title);
 

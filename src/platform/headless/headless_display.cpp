@@ -89,6 +89,18 @@ void HeadlessDisplay::present(const Surface32& clientArea, const Rect& dirty) {
   }
 }
 
+void HeadlessDisplay::showPopup(const Surface32& picture, Point screenTopLeft) {
+  // A malformed picture shows nothing, as on a desktop.
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.pixels.size() != size_t(picture.width) * size_t(picture.height)) {
+    popupShown_ = false;
+    return;
+  }
+  popup_ = picture;
+  popupPosition_ = screenTopLeft;
+  popupShown_ = true;
+}
+
 bool HeadlessDisplay::setFullScreenMode(WindowSize size) {
   if (size.width <= 0 || size.height <= 0) return false;
   fullScreen_ = size;

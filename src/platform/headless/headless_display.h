@@ -47,6 +47,9 @@ class HeadlessDisplay final : public Display {
   void captureMouse(bool on) override { captured_ = on; }
 
   void present(const Surface32& clientArea, const Rect& dirty) override;
+  // Kept in memory only: a pop-up is no part of the client area or the trace.
+  void showPopup(const Surface32& picture, Point screenTopLeft) override;
+  void hidePopup() override { popupShown_ = false; }
 
   bool setFullScreenMode(WindowSize size) override;
   void restoreMode() override { fullScreen_.reset(); }
@@ -76,6 +79,10 @@ class HeadlessDisplay final : public Display {
   // The cursor shown: a system cursor, or a picture cursor's handle.
   std::optional<SystemCursor> systemCursor() const { return systemCursor_; }
   CursorHandle customCursor() const { return customCursor_; }
+  // The last pop-up shown, and whether it still is.
+  bool popupShown() const { return popupShown_; }
+  const Surface32& popupPicture() const { return popup_; }
+  Point popupPosition() const { return popupPosition_; }
 
  private:
   WindowSize screen_;
@@ -99,6 +106,9 @@ class HeadlessDisplay final : public Display {
   CursorHandle customCursor_ = 0;
   std::map<CursorHandle, Point> cursors_;  // made cursors and their hot spots
   Point cursorScreen_;
+  Surface32 popup_;
+  Point popupPosition_;
+  bool popupShown_ = false;
   std::deque<InputEvent> events_;
 };
 

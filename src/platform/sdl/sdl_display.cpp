@@ -60,6 +60,7 @@ SdlDisplay::~SdlDisplay() {
   RemoveExitUndo(exitUndoId_);
   for (auto& [handle, cursor] : cursors_) SDL_FreeCursor(cursor);
   for (auto& [kind, cursor] : systemCursors_) SDL_FreeCursor(cursor);
+  popup_.destroy();
   if (window_) SDL_DestroyWindow(window_);
   if (videoAcquired_) ReleaseSdlVideo();
 }

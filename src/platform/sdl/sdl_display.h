@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/sdl/sdl_popup.h"
 
 namespace ksx {
 
@@ -51,6 +52,8 @@ class SdlDisplay final : public Display {
   void captureMouse(bool on) override;
 
   void present(const Surface32& clientArea, const Rect& dirty) override;
+  void showPopup(const Surface32& picture, Point screenTopLeft) override { popup_.show(picture, screenTopLeft); }
+  void hidePopup() override { popup_.hide(); }
 
   bool setFullScreenMode(WindowSize size) override;
   void restoreMode() override;
@@ -69,6 +72,7 @@ class SdlDisplay final : public Display {
   // The X11 window id (dialogs attach to it), 0 on other video drivers.
   uint64_t nativeWindowId() const;
   bool isFullScreen() const { return fullScreen_.has_value(); }
+  SDL_Window* popupWindow() const { return popup_.window(); }
 
  private:
   SdlDisplay() = default;
@@ -107,6 +111,7 @@ class SdlDisplay final : public Display {
   CursorHandle nextCursor_ = 1;
   std::deque<InputEvent> pending_;
   int32_t exitUndoId_ = -1;
+  SdlPopup popup_;
 };
 
 }  // namespace ksx

@@ -89,4 +89,26 @@ void PlaceWindow(SDL_Window* window, int x, int y, int width, int height) {
   XSync(w.display, False);
 }
 
+void ShowWithoutFocus(SDL_Window* window) {
+  X11Window x = X11Of(window);
+  if (!x.display) {
+    SDL_ShowWindow(window);
+    return;
+  }
+  XMapRaised(x.display, x.window);
+  XSync(x.display, False);
+}
+
+void HidePopupWindow(SDL_Window* window) {
+  X11Window x = X11Of(window);
+  if (!x.display) {
+    SDL_HideWindow(window);
+    return;
+  }
+  // SDL learns of the map only when it next reads events, so it might think the
+  // window hidden still.
+  XUnmapWindow(x.display, x.window);
+  XSync(x.display, False);
+}
+
 }  // namespace ksx

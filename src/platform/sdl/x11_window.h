@@ -25,4 +25,9 @@ bool HasWindowManager(SDL_Window* window);
 // Moves and sizes the system window directly, for desktops without a window manager.
 void PlaceWindow(SDL_Window* window, int x, int y, int width, int height);
 
+// Shows and hides a pop-up without giving it the keyboard focus, which SDL hands every
+// window it shows when no window manager runs. Other video drivers go through SDL.
+void ShowWithoutFocus(SDL_Window* window);
+void HidePopupWindow(SDL_Window* window);
+
 }  // namespace ksx
