@@ -1,8 +1,10 @@
 // The pointer search of a mouse move over a page of 200 mixed objects (rectangles,
 // polygons, masked pictures, shaped buttons, text), against a plain point-in-rectangle
-// loop over the same objects and the same points, and the heap the search uses.
+// loop over the same objects and the same points, and the heap the search uses; then
+// the whole mouse move of the router (hover looks and their repaints included) against
+// the same loop.
 //
-// Targets: search ≤ 2 × the plain loop; no allocation while searching.
+// Targets: search and move ≤ 2 × the plain loop; no allocation while searching or moving.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "input/hit_test.h"
+#include "input/mouse_router.h"
 #include "render/object_pictures.h"
 
 namespace {
@@ -112,7 +115,7 @@ struct Best {
   double ours = 1e9, plain = 1e9;
   int64_t allocations = 0;
   bool ran = false;
-} gBest;
+} gBest, gMoveBest;
 
 void BM_PointerSearch(benchmark::State& state) {
   Scene scene;
@@ -140,6 +143,83 @@ void BM_PointerSearch(benchmark::State& state) {
 
 BENCHMARK(BM_PointerSearch)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
 
+// A window that does nothing with what the router asks of it.
+class QuietHost final : public InteractionHost {
+ public:
+  explicit QuietHost(CPageManager& pages) : pages_(pages) {}
+  CPageManager& pages() override { return pages_; }
+  void runObjectScript(Page&, PageObject&, int) override {}
+  void invalidate(const Rect& rect) override { repainted_ += rect.left; }
+  void invalidateWindow() override {}
+  void setHidden(Page&, PageObject&, bool) override {}
+  void startFadeTimer(int32_t) override {}
+  void startParagraphRepeat() override {}
+  void videoPress(PageObject&, VideoPress) override {}
+  void changePage(PageStep, Point, uint32_t) override {}
+  void changePageNamed(std::string_view, Point, uint32_t) override {}
+  void exitPlayer() override {}
+  void minimiseWindow() override {}
+  void openDocument(std::string_view, std::string_view) override {}
+  uint32_t launch(int32_t, std::string_view, std::string_view) override { return 0; }
+  void setNumber(std::string_view, double) override {}
+  void showInObjectNamed(std::string_view, std::string_view) override {}
+  void cancelIdleTimer() override {}
+  void captureMouse(bool) override {}
+  WindowDragFacts windowDragFacts() override { return {}; }
+  Point cursorOnScreen() override { return {}; }
+  Point windowPosition() override { return {}; }
+  void moveWindow(Point) override {}
+  const CursorTable& cursors() override { return cursors_; }
+  void setCursor(const CursorImage&) override {}
+  void focusKeyboardWindow() override {}
+  void editBoxPress(PageObject&, Point, bool) override {}
+  void editBoxDrag(PageObject&, Point, bool) override {}
+  void editBoxRelease(PageObject&) override {}
+  void editBoxSelectAll(PageObject&) override {}
+  void editBoxLoseFocus(PageObject&) override {}
+  void editBoxContextMenu(PageObject&, Point) override {}
+  void showBubble(std::string_view, Point) override {}
+  void trackBubble(Point) override {}
+  void hideBubble() override {}
+  int32_t plugInMouseLevel(PageObject&) override { return 0; }
+  void plugInMouse(PageObject&, PlugInMouse, Point) override {}
+  int64_t repainted() const { return repainted_; }
+
+ private:
+  CPageManager& pages_;
+  CursorTable cursors_;
+  int64_t repainted_ = 0;
+};
+
+void BM_RouterMove(benchmark::State& state) {
+  Scene scene;
+  QuietHost host(scene.pages);
+  MouseRouter router(host);
+  router.move({0, 0}, 0);  // the pages' state is made on the first move
+  size_t found = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (Point p : scene.points) found += PlainHit(*scene.pages.currentPage, p) != nullptr;
+    const auto t1 = Clock::now();
+    const int64_t before = gAllocations.load();
+    for (Point p : scene.points) router.move(p, 0);
+    const int64_t allocated = gAllocations.load() - before;
+    const auto t2 = Clock::now();
+    state.SetIterationTime(Seconds(t2 - t1));
+    gMoveBest.plain = std::min(gMoveBest.plain, Seconds(t1 - t0));
+    gMoveBest.ours = std::min(gMoveBest.ours, Seconds(t2 - t1));
+    gMoveBest.allocations = std::max(gMoveBest.allocations, allocated);
+    gMoveBest.ran = true;
+  }
+  benchmark::DoNotOptimize(found);
+  benchmark::DoNotOptimize(host.repainted());
+  state.counters["ours_us"] = gMoveBest.ours * 1e6;
+  state.counters["plain_us"] = gMoveBest.plain * 1e6;
+  state.counters["ratio"] = gMoveBest.ours / gMoveBest.plain;
+}
+
+BENCHMARK(BM_RouterMove)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
+
 }  // namespace
 }  // namespace ksx
 
@@ -147,11 +227,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const auto& best = ksx::gBest;
-  if (!best.ran) return 1;
-  const double ratio = best.ours / best.plain;
-  std::printf("pointer search %.1f us, plain rectangles %.1f us for %d points: %.2f x (target <= 2); "
-              "%lld allocations while searching (target 0)\n",
-              best.ours * 1e6, best.plain * 1e6, ksx::kPoints, ratio, static_cast<long long>(best.allocations));
-  return ratio <= 2.0 && best.allocations == 0 ? 0 : 1;
+  bool met = true;
+  for (const auto& [what, best] : {std::pair{"pointer search", ksx::gBest}, std::pair{"mouse move", ksx::gMoveBest}}) {
+    if (!best.ran) return 1;
+    const double ratio = best.ours / best.plain;
+    std::printf("%s %.1f us, plain rectangles %.1f us for %d points: %.2f x (target <= 2); "
+                "%lld allocations (target 0)\n",
+                what, best.ours * 1e6, best.plain * 1e6, ksx::kPoints, ratio, static_cast<long long>(best.allocations));
+    met = met && ratio <= 2.0 && best.allocations == 0;
+  }
+  return met ? 0 : 1;
 }
