@@ -66,23 +66,16 @@ Point Plus(Point a, Point b) {
   return {SaturateTo<int32_t>(int64_t(a.x) + b.x), SaturateTo<int32_t>(int64_t(a.y) + b.y)};
 }
 
+// Leading white space removed, as the start page of a document is read.
 std::string_view TrimmedFront(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-    s.remove_prefix(1);
-  return s;
-}
-
-std::string_view Trimmed(std::string_view s) {
-  s = TrimmedFront(s);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
+  const std::string_view t = Trim(s);
+  return t.empty() ? t : s.substr(size_t(t.data() - s.data()));
 }
 
 // "NEW_WINDOW", alone or before a comma, in any letter case.
 bool AsksForNewWindow(std::string_view parameters) {
   constexpr std::string_view kWord = "NEW_WINDOW";
-  const std::string_view p = Trimmed(parameters);
+  const std::string_view p = Trim(parameters);
   return p.size() >= kWord.size() && AnsiEqualsIgnoreCase(p.substr(0, kWord.size()), kWord) &&
          (p.size() == kWord.size() || p[kWord.size()] == ',');
 }
@@ -477,7 +470,7 @@ void MouseRouter::clickAction(Page& page, PageObject& o, Point p) {
     }
     case 5:
       if (AsksForNewWindow(o.actionParameters)) {
-        showReturnValue(host_.launch(5, o.actionTarget, Trimmed(o.actionParameters)));
+        showReturnValue(host_.launch(5, o.actionTarget, Trim(o.actionParameters)));
       } else {
         host_.openDocument(o.actionTarget, StartPageOf(o.actionParameters));
       }
