@@ -22,6 +22,7 @@ class PlayerApp {
   std::string exePath;
   std::string exeFileName;  // the part after the last '/'
   std::string lastFileName;  // "<File>": the last file chosen in a dialog
+  std::string lastLink;      // the link an HTML view handed over with PM_OPENLINK
   FolderPaths folders;
   std::optional<PrivateTempFolder> privateTemp;
 

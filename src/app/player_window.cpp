@@ -8,14 +8,18 @@
 #include <iterator>
 
 #include "app/command_line.h"
+#include "app/links.h"
 #include "app/package_trailer.h"
 #include "app/window_shape.h"
 #include "base/ansi.h"
 #include "base/byte_reader.h"
 #include "document/document_reader.h"
 #include "document/object_operations.h"
+#include "render/animated_gif_draw.h"
+#include "render/codecs/gif_decoder.h"
 #include "render/page_painter.h"
 #include "script/command_table.h"
+#include "script/commands.h"
 #include "script/compiler.h"
 
 namespace ksx {
@@ -49,32 +53,55 @@ void PostMessage(MessageLoop& loop, uint32_t id) {
   loop.post(std::move(m));
 }
 
-// An enter script that moves, minimises or repaints the window, or plays video, waits
-// until the window is visible.
-bool NeedsVisibleWindow(const Script& script) {
-  static const int32_t kIds[] = {CommandTable::FindByName("VideoPlay")->id, CommandTable::FindByName("Minimize")->id,
-                                 CommandTable::FindByName("MoveTo")->id, CommandTable::FindByName("Refresh")->id};
-  return std::any_of(script.statements.begin(), script.statements.end(), [](const ScriptStatement& st) {
-    return std::find(std::begin(kIds), std::end(kIds), st.kind) != std::end(kIds);
-  });
-}
-
 }  // namespace
 
 PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop& loop)
-    : app_(app), s_(services), loop_(loop) {
+    : app_(app), s_(services), loop_(loop), timers_(TimerParts(), pageChange_), pageChange_(ChangeParts(), timers_) {
   loop_.setSink(this);
   evaluator_.setOwner(this);
   RegisterCommands();
 }
 
+PageTimers::Parts PlayerWindow::TimerParts() {
+  return {loop_,
+          doc_.pages,
+          engine_,
+          evaluator_.variables(),
+          *this,
+          hooks_,
+          [this] { return s_.display.isVisible(); },
+          [this] { return ReadClock(); },
+          [this] { CloseNow(); },
+          [this] { Reopen(); }};
+}
+
+PageChange::Parts PlayerWindow::ChangeParts() {
+  return {loop_,
+          doc_,
+          engine_,
+          evaluator_.variables(),
+          *this,
+          hooks_,
+          s_.trace,
+          [this] { notePageChange(); },
+          [this] { return s_.display.isVisible(); },
+          [this] { invalidateWindow(); },
+          [this] { return app_.exeFileName; },
+          [this](std::string_view caption) -> std::optional<std::filesystem::path> {
+            const auto path = app_.resolve(app_.expandPath("<SrcDir>") + "\\" + doc_.pages.imagesFolderName + "\\" +
+                                           std::string(caption));
+            if (!path) return std::nullopt;
+            return std::filesystem::path(*path);
+          }};
+}
+
 void PlayerWindow::RegisterCommands() {
   CommandDispatch& commands = engine_.commands();
   RegisterFlowCommands(commands);
-  commands.add("RunScriptCode", [this](CommandContext& c) {
-    if (!c.objectName.empty()) RunScriptText(c.objectName, c.number() != 0);
-    return CommandResult::Continue;
-  });
+  RegisterObjectCommands(commands);
+  RegisterPageCommands(commands);
+  RegisterWindowCommands(commands);
+  RegisterTimingCommands(commands);
 }
 
 void PlayerWindow::RunScriptText(std::string_view text, bool showMessages) {
@@ -167,15 +194,21 @@ bool PlayerWindow::OpenDocument(const std::string& documentPath) {
     doc_.pages.ResetPageState(this);
     KillPageTimers();
   }
-  // Runs of the old project's scripts end at their next statement.
+  // Runs of the old project's scripts end at their next statement, and nothing still
+  // waiting for the old objects may reach the new ones.
   engine_.releaseAllRuns();
+  deletions_.clear();
+  ++documentEpoch_;
+  pageChange_.documentReplaced();
+  for (int32_t id = kFirstFrameTimer; id <= kLastFrameTimer; ++id) loop_.killTimer(id);
+  loop_.killTimer(kTimerEffects);
+  loop_.killTimer(kTimerEnterScript);
   return ReadDocumentBytes(*bytes);
 }
 
 void PlayerWindow::KillPageTimers() {
-  loop_.killTimer(kTimerPending);
-  loop_.killTimer(4);
-  for (int32_t id = 1001; id <= 2000; ++id) loop_.killTimer(id);
+  timers_.cancelPending();
+  timers_.killScriptTimers(false);
 }
 
 void PlayerWindow::InitWindow() {
@@ -208,7 +241,9 @@ void PlayerWindow::InitWindow() {
   }
   d.show();
   if (deferredMove_) PostMessage(loop_, PM_DEFERREDMOVE);
-  PageStarted();
+  pageChange_.pageStarted();
+  timers_.fillClockObjects();
+  invalidateWindow();
   PublishArguments();
   // Requests arrive on the channel's own thread: note them and wake the loop, which
   // takes them on its thread (PollActivation).
@@ -217,7 +252,7 @@ void PlayerWindow::InitWindow() {
       activationPending_ = true;
       s_.display.wake();
     });
-  EnterPage(10);
+  pageChange_.enterPage(10);
   loop_.setTimer(kTimerClock, 500);
 }
 
@@ -256,25 +291,6 @@ void PlayerWindow::PlaceWindow() {
 void PlayerWindow::PublishArguments() {
   for (const auto& [name, value] : PublishedArguments(args_)) variables().setText(name, value);
   if (PageObject* o = engine_.findObject("CBK_CMDLINE", true)) runScript(o->script(2), *doc_.pages.PageOf(o), o);
-}
-
-void PlayerWindow::PageStarted() {
-  Page* page = doc_.pages.currentPage;
-  if (!page) return;
-  for (auto& o : page->objects) o->hidden = o->initiallyHidden;
-  doc_.pages.mastersStarted = true;
-  variables().setText("CBK_PageName", page->name);
-  s_.trace.record("page", {{"name", page->name}});
-  loop_.invalidate({0, 0, doc_.settings.pageWidth, doc_.settings.pageHeight});
-}
-
-void PlayerWindow::EnterPage(int64_t delayMs) {
-  Page* page = doc_.pages.currentPage;
-  if (!page || page->enterScript.empty()) return;
-  if (NeedsVisibleWindow(page->enterScript))
-    loop_.setTimer(kTimerEnterScript, delayMs);
-  else
-    runScript(page->enterScript, *page, nullptr);
 }
 
 void PlayerWindow::RequestClose() {
@@ -319,6 +335,12 @@ void PlayerWindow::onMessage(Message m) {
     case PM_RUNSCRIPTTEXT:
       RunScriptText(m.text, m.wParam != 0);
       break;
+    case PM_OPENLINK:
+      OpenLink(app_.lastLink);
+      break;
+    case PM_DELETEOBJECT:
+      DeleteObjectNow(m);
+      break;
     default:
       break;
   }
@@ -351,16 +373,21 @@ void PlayerWindow::TakeInstanceRequests() {
 }
 
 void PlayerWindow::Reopen() {
-  if (scriptRunning_) return;
+  engine_.clearStopRequest();
   if (reopenPath_.empty()) return;
+  if (hooks_.prepareTransition && doc_.pages.currentPage) hooks_.prepareTransition(*doc_.pages.currentPage);
   loop_.killTimer(kTimerReopen);
   if (!OpenDocument(reopenPath_)) return;
   KillPageTimers();
   if (!reopenPage_.empty()) doc_.pages.GoToPageNamed(reopenPage_, true, nullptr);
-  PageStarted();
-  EnterPage(1);
-  reopenPath_.clear();
-  reopenPage_.clear();
+  pageChange_.pageStarted();
+  if (!hooks_.transitionPlaying || !hooks_.transitionPlaying()) invalidateWindow();
+  pageChange_.enterPage(1);
+  if (!engine_.stopRequested()) {
+    reopenPath_.clear();
+    reopenPage_.clear();
+  }
+  scriptRunning_ = false;
 }
 
 void PlayerWindow::onInput(const InputEvent& event) {
@@ -368,7 +395,12 @@ void PlayerWindow::onInput(const InputEvent& event) {
     case InputKind::CloseRequest:
       RequestClose();
       break;
+    case InputKind::MouseUp:
+      // Any click counts as activity: an idle page timer does not fire.
+      if (event.button == MouseButton::Left) timers_.cancelIfIdle();
+      break;
     case InputKind::KeyDown:
+      timers_.cancelIfIdle();
       if (event.key == vk::kEscape) RequestClose();
       break;
     case InputKind::Exposed:
@@ -397,31 +429,23 @@ void PlayerWindow::onPaint(const Rect& clip) {
   s_.display.present(client_, area);
 }
 
-void PlayerWindow::onTimer(int32_t id) {
-  switch (id) {
-    case kTimerEnterScript:
-      if (s_.display.isVisible()) {
-        loop_.killTimer(kTimerEnterScript);
-        if (Page* page = doc_.pages.currentPage) runScript(page->enterScript, *page, nullptr);
-      }
-      return;
-    case kTimerReopen:
-      Reopen();
-      return;
-    default:
-      break;
-  }
-}
+void PlayerWindow::onTimer(int32_t id) { timers_.onTimer(id); }
 
 void PlayerWindow::onObjectTimer(const ObjectKey& key) { loop_.killObjectTimer(key); }
 
-// Hosted windows, media and effects arrive with their own parts; until then a page
-// has nothing of that kind to close, release or move.
-void PlayerWindow::closePage(Page&) {}
+void PlayerWindow::closePage(Page& page) { pageChange_.closePage(page); }
 void PlayerWindow::releaseBackgroundCache(Page& page) { page.cachedBackground.reset(); }
-void PlayerWindow::resetTransientState(Page&) {}
+
+void PlayerWindow::resetTransientState(Page& page) {
+  page.cachedBackground.reset();
+  if (hooks_.resetInteraction) hooks_.resetInteraction(page);
+}
+
+void PlayerWindow::startFrameTimer(PageObject& animation) { timers_.startFrameTimer(animation, StartInterval(animation)); }
+
+// Fades, hosted windows and media arrive with their own parts; until then there is
+// nothing of that kind to end, show or move.
 void PlayerWindow::cancelFade(Page&, PageObject&) {}
-void PlayerWindow::startFrameTimer(PageObject&) {}
 void PlayerWindow::showHostedWindows(Page&, PageObject&, bool) {}
 void PlayerWindow::moveHostedWindows(Page&, PageObject&) {}
 
@@ -438,10 +462,20 @@ void PlayerWindow::invalidate(const Rect& rect, bool) { loop_.invalidate(rect); 
 void PlayerWindow::invalidateWindow() { loop_.invalidate({0, 0, doc_.settings.pageWidth, doc_.settings.pageHeight}); }
 
 PumpResult PlayerWindow::pumpMessages() {
-  pageChange_ = false;
+  pageChangeFlag_ = false;
   const LoopResult result = loop_.pumpPending();
   if (IsEnding(result) || closed_) return PumpResult::Quit;
-  return pageChange_ ? PumpResult::PageChanged : PumpResult::Continue;
+  return pageChangeFlag_ ? PumpResult::PageChanged : PumpResult::Continue;
+}
+
+PumpResult PlayerWindow::pumpFor(int64_t ms) {
+  pageChangeFlag_ = false;
+  const int64_t now = loop_.now();
+  const int64_t until = ms > kNeverMs - now ? kNeverMs : now + std::max<int64_t>(ms, 0);
+  const LoopResult result =
+      loop_.run(until, [this] { return pageChangeFlag_ || engine_.stopRequested() || closed_; });
+  if (IsEnding(result) || closed_) return PumpResult::Quit;
+  return pageChangeFlag_ ? PumpResult::PageChanged : PumpResult::Continue;
 }
 
 bool PlayerWindow::askYesNo(std::string_view text) {
@@ -455,5 +489,159 @@ bool PlayerWindow::askYesNo(std::string_view text) {
 
 void PlayerWindow::setTimer(int32_t id, int32_t ms) { loop_.setTimer(id, ms); }
 void PlayerWindow::killTimer(int32_t id) { loop_.killTimer(id); }
+
+void PlayerWindow::setDeferredAction(DeferredAction action, std::string target, int64_t delayMs) {
+  timers_.setPending(action == DeferredAction::Exit ? PendingAction::Exit : PendingAction::ChangePage,
+                     std::move(target), delayMs);
+}
+
+void PlayerWindow::playAnimation(PageObject& animation) {
+  const GifAnimation* gif = animation.run.animation.get();
+  if (!gif || animation.param2 < 0 || size_t(animation.param2) >= gif->frames.size()) return;
+  timers_.startFrameTimer(animation, FrameInterval(FrameDelay(*gif, size_t(animation.param2)), animation.option4));
+}
+
+void PlayerWindow::windowCommand(WindowCommand command) {
+  switch (command) {
+    case WindowCommand::Maximize: s_.display.maximize(); break;
+    case WindowCommand::Minimize: s_.display.minimize(); break;
+    case WindowCommand::Restore: s_.display.restore(); break;
+  }
+}
+
+int32_t PlayerWindow::messageBox(const ScriptMessageBox& box) {
+  MessageBoxRequest request;
+  request.title = box.caption;
+  request.text = box.text;
+  switch (box.style & 0xF) {
+    case 1: request.buttons = MessageButtons::OkCancel; break;
+    case 3: request.buttons = MessageButtons::YesNoCancel; break;
+    case 4: request.buttons = MessageButtons::YesNo; break;
+    default: request.buttons = MessageButtons::Ok; break;
+  }
+  switch (box.style & 0xF0) {
+    case 0x10: request.icon = MessageIcon::Error; break;
+    case 0x20: request.icon = MessageIcon::Question; break;
+    case 0x30: request.icon = MessageIcon::Warning; break;
+    case 0x40: request.icon = MessageIcon::Information; break;
+    default: break;
+  }
+  const int32_t buttons = ButtonCount(request.buttons);
+  if ((box.style & 0x100) && buttons > 1) request.defaultButton = 1;
+  if ((box.style & 0x200) && buttons > 2) request.defaultButton = 2;
+  request.timeoutMs = int32_t(std::clamp<int64_t>(box.timeoutMs, 0, INT32_MAX));
+  switch (s_.dialogs.message(request)) {
+    case MessageResult::Ok: return kBoxOk;
+    case MessageResult::Cancel: return kBoxCancel;
+    case MessageResult::Yes: return kBoxYes;
+    case MessageResult::No: return kBoxNo;
+    case MessageResult::TimedOut: return kBoxTimedOut;
+  }
+  return kBoxTimedOut;
+}
+
+void PlayerWindow::openDocumentLater(std::string path, std::string page) {
+  reopenPath_ = std::move(path);
+  reopenPage_ = std::move(page);
+  scriptRunning_ = false;
+  loop_.setTimer(kTimerReopen, 100);
+}
+
+uint32_t PlayerWindow::startPlayer(std::string path, std::string parameters) {
+  // The shell's usual code for a program it started.
+  constexpr uint32_t kStarted = 42;
+  LaunchRequest request;
+  request.mode = LaunchMode::Player;
+  request.path = app_.exePath;
+  const auto document = app_.resolve(path);
+  request.arguments = {document ? *document : path, "VEDI|SA:" + parameters};
+  request.target = std::move(path);
+  request.params = std::move(parameters);
+  const LaunchResult result = s_.launcher.launch(request);
+  return result.started ? kStarted : uint32_t(result.errorCode);
+}
+
+void PlayerWindow::deleteObjectLater(PageObject& object) {
+  Page* page = doc_.pages.PageOf(&object);
+  // Marked once: a second DeleteObject before the first is carried out does nothing.
+  if (!page || !deletions_.insert(&object).second) return;
+  Message m;
+  m.id = PM_DELETEOBJECT;
+  m.data = ObjectDeletion{page, &object, documentEpoch_};
+  loop_.post(std::move(m));
+}
+
+void PlayerWindow::DeleteObjectNow(const Message& m) {
+  const auto* deletion = std::any_cast<ObjectDeletion>(&m.data);
+  if (!deletion || deletion->epoch != documentEpoch_) return;
+  deletions_.erase(deletion->object);
+  // The page may have lost the object meanwhile; then there is nothing to do.
+  Page* page = doc_.pages.PageOf(deletion->object);
+  if (page != deletion->page) return;
+  const auto at = std::find_if(page->objects.begin(), page->objects.end(),
+                               [&](const auto& held) { return held.get() == deletion->object; });
+  PageObject& object = **at;
+  loop_.invalidate(object.rect.inflate(1));
+  engine_.releaseObject(object);
+  if (object.kind == ObjectKind::AnimatedGif) timers_.stopFrameTimer(object);
+  loop_.killObjectTimers(&object);
+  if (hooks_.objectRemoved) hooks_.objectRemoved(*page, object);
+  page->objects.erase(at);
+}
+
+std::optional<std::string> PlayerWindow::readTextFile(std::string_view path) {
+  const auto resolved = app_.resolve(path);
+  if (!resolved) return std::nullopt;
+  const auto bytes = ReadWholeFile(*resolved);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+void PlayerWindow::focusEditBox(PageObject& box) {
+  Page* page = doc_.pages.PageOf(&box);
+  if (page && hooks_.focusEditBox) hooks_.focusEditBox(*page, box);
+}
+
+void PlayerWindow::editTextChanged(PageObject& box) {
+  if (hooks_.editTextChanged) hooks_.editTextChanged(box);
+}
+
+void PlayerWindow::OpenLink(const std::string& text) {
+  const Link link = ParseLink(text);
+  switch (link.kind) {
+    case LinkKind::Page:
+      pageChange_.changePage(link.pageKind, link.rest);
+      break;
+    case LinkKind::Script: {
+      CPageManager& pages = doc_.pages;
+      PageObject* object = link.rest.find("::", 1) != std::string::npos ? pages.FindObject(link.rest)
+                           : pages.currentPage                           ? pages.currentPage->find(link.rest, true)
+                                                                         : nullptr;
+      if (object) runScript(object->script(2), *pages.PageOf(object), object);
+      break;
+    }
+    case LinkKind::ScriptCode:
+      RunScriptText(link.rest, link.showMessages);
+      break;
+    case LinkKind::None:
+      break;
+  }
+}
+
+// Headless runs repeat exactly: their clock objects show a fixed day, Monday 1 January
+// 2001, from midnight on, in the neutral language.
+ClockReading PlayerWindow::ReadClock() const {
+  ClockReading reading;
+  if (loop_.isVirtual()) {
+    constexpr time_t kHeadlessStart = 978307200;  // 2001-01-01 00:00:00 UTC
+    const time_t at = kHeadlessStart + time_t(loop_.now() / 1000);
+    gmtime_r(&at, &reading.time);
+    return reading;
+  }
+  const time_t now = std::time(nullptr);
+  localtime_r(&now, &reading.time);
+  reading.userLocale = true;
+  return reading;
+}
 
 }  // namespace ksx

@@ -5,11 +5,15 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/message_loop.h"
+#include "app/page_change.h"
+#include "app/page_timers.h"
 #include "app/player_app.h"
+#include "app/player_hooks.h"
 #include "app/player_services.h"
 #include "base/pixels.h"
 #include "document/document.h"
@@ -21,13 +25,6 @@
 #include "script/script_host.h"
 
 namespace ksx {
-
-// Player timer ids the shell itself drives.
-inline constexpr int32_t kTimerPending = 0;
-inline constexpr int32_t kTimerClock = 600;
-inline constexpr int32_t kTimerReopen = 999;
-inline constexpr int32_t kTimerEnterScript = 105;
-
 
 class PlayerWindow final : public MessageSink, public PageHost, public ScriptHost, public EvaluatorHost {
  public:
@@ -61,6 +58,10 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   void seedRandom(uint32_t seed) { evaluator_.seedRandom(seed); }
   const std::vector<std::string>& args() const { return args_; }
   const Surface32& clientArea() const { return client_; }
+  // Where later parts (input routing, transitions, media, edit boxes) plug in.
+  PlayerHooks& hooks() { return hooks_; }
+  PageChange& pageChange() { return pageChange_; }
+  PageTimers& timers() { return timers_; }
 
   // MessageSink
   void onMessage(Message message) override;
@@ -86,12 +87,32 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   void invalidate(const Rect& rect, bool erase) override;
   void invalidateWindow() override;
   PumpResult pumpMessages() override;
-  void notePageChange() override { pageChange_ = true; }
+  void notePageChange() override { pageChangeFlag_ = true; }
   void showMessage(std::string_view text) override { message(std::string(text)); }
   bool askYesNo(std::string_view text) override;
   void closeWindow() override { CloseNow(); }
   std::string expandPath(std::string_view text) override { return app_.expandPath(text); }
   void unsupported(std::string_view commandName) override { Unsupported(std::string(commandName)); }
+  PageHost* pageHost() override { return this; }
+  bool changePage(int32_t kind) override { return pageChange_.changePage(kind, {}); }
+  bool goToPage(std::string_view name) override { return pageChange_.goToPageByCommand(name); }
+  void setDeferredAction(DeferredAction action, std::string target, int64_t delayMs) override;
+  void startScriptTimer(int32_t timerId, std::string objectName, int64_t delayMs) override {
+    timers_.startScriptTimer(timerId, std::move(objectName), delayMs);
+  }
+  void playAnimation(PageObject& animation) override;
+  void stopAnimation(PageObject& animation) override { timers_.stopFrameTimer(animation); }
+  void windowCommand(WindowCommand command) override;
+  int32_t messageBox(const ScriptMessageBox& box) override;
+  std::string documentTitle() override { return doc_.settings.title; }
+  std::string lastFileName() override { return app_.lastFileName; }
+  void openDocumentLater(std::string path, std::string page) override;
+  uint32_t startPlayer(std::string path, std::string parameters) override;
+  PumpResult pumpFor(int64_t ms) override;
+  void deleteObjectLater(PageObject& object) override;
+  std::optional<std::string> readTextFile(std::string_view path) override;
+  void focusEditBox(PageObject& box) override;
+  void editTextChanged(PageObject& box) override;
 
   // EvaluatorHost
   std::optional<std::string> resolveFile(std::string_view documentPath) override { return app_.resolve(documentPath); }
@@ -101,8 +122,6 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   bool OpenPlayer();
   bool ReadDocumentBytes(std::span<const uint8_t> bytes);
   void message(const std::string& text);
-  void PageStarted();
-  void EnterPage(int64_t delayMs);
   void ApplyDisplayMode();
   void PlaceWindow();
   void KillPageTimers();
@@ -112,6 +131,17 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   // Compiles script text and runs it once without a current object.
   void RunScriptText(std::string_view text, bool showMessages);
   void RegisterCommands();
+  void OpenLink(const std::string& link);
+  void DeleteObjectNow(const Message& message);
+  ClockReading ReadClock() const;
+  // What PM_DELETEOBJECT carries: the object, the page it was on, and the document.
+  struct ObjectDeletion {
+    Page* page = nullptr;
+    PageObject* object = nullptr;
+    uint64_t epoch = 0;
+  };
+  PageTimers::Parts TimerParts();
+  PageChange::Parts ChangeParts();
 
   PlayerApp& app_;
   PlayerServices& s_;
@@ -119,7 +149,14 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   Document doc_;
   ExpressionEvaluator evaluator_;
   ScriptEngine engine_{*this, evaluator_};
-  bool pageChange_ = false;
+  PlayerHooks hooks_;
+  // Each needs the other: the timers act through page changes, page changes stop timers.
+  PageTimers timers_;
+  PageChange pageChange_;
+  bool pageChangeFlag_ = false;
+  // Objects DeleteObject marked, and the document they belong to.
+  std::set<const PageObject*> deletions_;
+  uint64_t documentEpoch_ = 0;
   Surface32 client_;
   FontCache fonts_;
 

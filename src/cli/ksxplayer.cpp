@@ -148,6 +148,7 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
     return Fail(kExitUsage, "cannot write the trace " + o.traceFile);
   HeadlessDisplay display;
   HeadlessDialogs dialogs(trace);
+  dialogs.setWait([&loop](int32_t ms, const std::function<bool()>& answered) { loop.run(loop.now() + ms, answered); });
   HeadlessClipboard clipboard;
   RecordingLauncher launcher(trace);
   // A fresh profile per run keeps headless runs alike on every machine.

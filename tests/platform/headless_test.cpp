@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/headless/headless_dialogs.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/null_audio_out.h"
@@ -194,7 +197,7 @@ TEST(HeadlessDialogs, MessageBoxesAreTracedAndAnsweredFromTheQueue) {
   MessageBoxRequest ok{"Error", "Cannot Open x\n", MessageButtons::Ok, MessageIcon::Error, 0, 0};
   MessageBoxRequest yesNo{"Q", "Sure?", MessageButtons::YesNo, MessageIcon::Question, 1, 0};
   MessageBoxRequest okCancel{"Q", "Go?", MessageButtons::OkCancel, MessageIcon::None, 0, 0};
-  MessageBoxRequest ync{"Q", "Save?", MessageButtons::YesNoCancel, MessageIcon::None, 2, 5000};
+  MessageBoxRequest ync{"Q", "Save?", MessageButtons::YesNoCancel, MessageIcon::None, 2, 0};
 
   // No answers queued: default buttons.
   EXPECT_EQ(dialogs.message(ok), MessageResult::Ok);
@@ -214,6 +217,34 @@ TEST(HeadlessDialogs, MessageBoxesAreTracedAndAnsweredFromTheQueue) {
   ASSERT_EQ(sink.lines.size(), 9u);
   EXPECT_EQ(sink.lines[0], "{\"t\":0,\"ev\":\"message\",\"title\":\"Error\",\"text\":\"Cannot Open x\\n\"}");
   EXPECT_EQ(sink.lines[3], "{\"t\":0,\"ev\":\"message\",\"title\":\"Q\",\"text\":\"Save?\"}");
+}
+
+TEST(HeadlessDialogs, TimedBoxesTimeOutUnlessAnsweredWhileOpen) {
+  LinesSink sink;
+  HeadlessDialogs dialogs(sink);
+  MessageBoxRequest timedYesNo{"Q", "Sure?", MessageButtons::YesNo, MessageIcon::None, 0, 3000};
+  MessageBoxRequest timedOk{"Q", "Note", MessageButtons::Ok, MessageIcon::None, 0, 500};
+
+  // Nobody answers: the box times out after waiting as long as it may.
+  std::vector<int32_t> waited;
+  dialogs.setWait([&](int32_t ms, const std::function<bool()>& answered) {
+    waited.push_back(ms);
+    EXPECT_FALSE(answered());
+  });
+  EXPECT_EQ(dialogs.message(timedYesNo), MessageResult::TimedOut);
+  EXPECT_EQ(dialogs.message(timedOk), MessageResult::TimedOut);
+  EXPECT_EQ(waited, (std::vector<int32_t>{3000, 500}));
+
+  // An answer that arrives while the box waits is the one it takes; one queued before
+  // is taken without waiting, even by a box with only one button.
+  dialogs.setWait([&](int32_t, const std::function<bool()>& answered) {
+    dialogs.queueAnswer(AnswerKind::Button, "yes");
+    EXPECT_TRUE(answered());
+  });
+  EXPECT_EQ(dialogs.message(timedYesNo), MessageResult::Yes);
+  dialogs.setWait({});
+  dialogs.queueAnswer(AnswerKind::Button, "ok");
+  EXPECT_EQ(dialogs.message(timedOk), MessageResult::Ok);
 }
 
 TEST(HeadlessDialogs, PickerAnswersQueuePerKind) {

@@ -291,7 +291,7 @@ TEST_F(PlayerTest, ScriptsRunOnEnteringAPageAndFromText) {
                  "count = 41", "count = count + 1",
                  "RunScriptCode(\"greeting$ = 'hi'\", \"0\")",
                  "For i=1 To 3", "total = total + i", "Next i",
-                 "Hide(\"Nothing\")", "Hide(\"Nothing\")"]}}],
+                 "CDPlay()", "CDPlay()"]}}],
               "masterLayer": {"objects": [{"kind": "Script", "name": "CBK_CMDLINE",
                  "scripts": [[], {"source": "seen$ = CmdLineParam$[0]"}]}]}})j");
   ASSERT_TRUE(StartAndShow());
@@ -301,7 +301,7 @@ TEST_F(PlayerTest, ScriptsRunOnEnteringAPageAndFromText) {
   EXPECT_EQ(vars.getText("greeting$"), "hi");
   EXPECT_EQ(vars.getText("seen$"), "0");
   // A command the player does not do yet is reported once.
-  EXPECT_EQ(trace_.lines, (std::vector<std::string>{"page:name=Start", "unsupported:what=Hide"}));
+  EXPECT_EQ(trace_.lines, (std::vector<std::string>{"page:name=Start", "unsupported:what=CDPlay"}));
 }
 
 TEST_F(PlayerTest, ScriptTextPostedToTheWindowShowsItsCompileErrorsWhenAsked) {

@@ -16,14 +16,21 @@ std::optional<MessageResult> ResultFromName(std::string_view name) {
 MessageResult HeadlessDialogs::message(const MessageBoxRequest& request) {
   trace_.record("message", {{"title", request.title}, {"text", request.text}});
   int32_t count = ButtonCount(request.buttons);
-  if (count < 2) return DefaultResult(request);  // no choice: queued answers wait for one
+  // Not answering is a choice a timed box has, even with one button; other boxes
+  // without a choice leave the queued answers for one that has.
+  const bool timed = request.timeoutMs > 0;
+  if (count < 2 && !timed) return DefaultResult(request);
+  if (timed) {
+    auto& buttons = answers_[size_t(AnswerKind::Button)];
+    auto answered = [&buttons] { return !buttons.empty(); };
+    if (!answered() && wait_) wait_(request.timeoutMs, answered);
+  }
   std::optional<std::string> answer = takeAnswer(AnswerKind::Button);
-  if (answer) {
-    // An answer naming a button the box does not have presses its default one.
-    std::optional<MessageResult> wanted = ResultFromName(*answer);
-    for (int32_t i = 0; wanted && i < count; ++i) {
-      if (ButtonResult(request.buttons, i) == *wanted) return *wanted;
-    }
+  if (!answer) return timed ? MessageResult::TimedOut : DefaultResult(request);
+  // An answer naming a button the box does not have presses its default one.
+  std::optional<MessageResult> wanted = ResultFromName(*answer);
+  for (int32_t i = 0; wanted && i < count; ++i) {
+    if (ButtonResult(request.buttons, i) == *wanted) return *wanted;
   }
   return DefaultResult(request);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Dialogs of headless runs: answers come from a queue that the events file's `answer`
 // lines feed; without one a message box takes its default button and a picker is
-// cancelled. Every message box goes to the trace.
+// cancelled, and a box with a time-out times out. Every message box goes to the trace.
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,11 @@ class HeadlessDialogs final : public Dialogs {
  public:
   explicit HeadlessDialogs(TraceSink& trace) : trace_(trace) {}
 
+  // Lets time pass while a box with a time-out is open: the player's loop runs for
+  // `ms` or until `answered()` holds, so answers queued meanwhile still reach the box.
+  using Wait = std::function<void(int32_t ms, const std::function<bool()>& answered)>;
+  void setWait(Wait wait) { wait_ = std::move(wait); }
+
   MessageResult message(const MessageBoxRequest& request) override;
 
   // Queues the answer for the next dialog of that kind (Windows-1252; for buttons one of
@@ -29,6 +35,7 @@ class HeadlessDialogs final : public Dialogs {
 
  private:
   TraceSink& trace_;
+  Wait wait_;
   std::array<std::deque<std::string>, kAnswerKinds> answers_;
 };
 

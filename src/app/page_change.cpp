@@ -1,0 +1,232 @@
+#include "app/page_change.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "app/message_loop.h"
+#include "app/page_timers.h"
+#include "app/player_hooks.h"
+#include "base/ansi.h"
+#include "base/numbers.h"
+#include "document/document.h"
+#include "document/page_host.h"
+#include "platform/trace_sink.h"
+#include "render/animated_gif_draw.h"
+#include "render/codecs/bmp_decoder.h"
+#include "render/codecs/jpeg_decoder.h"
+#include "script/command_table.h"
+#include "script/script_engine.h"
+#include "script/variable_store.h"
+
+namespace ksx {
+namespace {
+
+bool EndsWithBmp(std::string_view name) {
+  return name.size() >= 4 && AnsiEqualsIgnoreCase(name.substr(name.size() - 4), ".bmp");
+}
+
+// Player timers a timer object's id must never stop: a document cannot end the page
+// clock or the deferred actions by closing a page.
+bool IsPlayerTimer(int32_t id) {
+  static constexpr int32_t kFixed[] = {kTimerPending,  kTimerFadePage,    kTimerScriptSlot0, kTimerFadeMasterPage,
+                                       kTimerFadeMasterLayer, kTimerEffects, kTimerEnterScript, kTimerParagraph,
+                                       kTimerVideo,    kTimerClock,       kTimerReopen};
+  return std::find(std::begin(kFixed), std::end(kFixed), id) != std::end(kFixed) ||
+         (id >= kFirstScriptTimer && id <= kLastScriptTimer);
+}
+
+bool HoldsPage(const CPageManager& pages, const Page* page) {
+  return page && (page == pages.masterPage.get() || page == pages.masterLayer.get() ||
+                  std::any_of(pages.pages.begin(), pages.pages.end(),
+                              [page](const auto& held) { return held.get() == page; }));
+}
+
+}  // namespace
+
+bool NeedsVisibleWindow(const Script& script) {
+  static const int32_t kIds[] = {CommandTable::FindByName("VideoPlay")->id, CommandTable::FindByName("Minimize")->id,
+                                 CommandTable::FindByName("MoveTo")->id, CommandTable::FindByName("Refresh")->id};
+  return std::any_of(script.statements.begin(), script.statements.end(), [](const ScriptStatement& st) {
+    return std::find(std::begin(kIds), std::end(kIds), st.kind) != std::end(kIds);
+  });
+}
+
+PageChange::PageChange(Parts parts, PageTimers& timers) : p_(std::move(parts)), timers_(timers) {}
+
+void PageChange::leaveTimers(bool keepMasterTimers) {
+  timers_.cancelPending();
+  timers_.killScriptTimers(keepMasterTimers);
+}
+
+bool PageChange::prepareTransition() {
+  Page* page = p_.doc.pages.currentPage;
+  return page && p_.hooks.prepareTransition && p_.hooks.prepareTransition(*page);
+}
+
+bool PageChange::transitionPlaying() const { return p_.hooks.transitionPlaying && p_.hooks.transitionPlaying(); }
+
+bool PageChange::changePage(int32_t kind, std::string_view name, std::optional<Point> pointer, uint32_t mouseFlags) {
+  p_.notePageChange();
+  leaveTimers(true);
+  prepareTransition();
+  CPageManager& pages = p_.doc.pages;
+  Page* left = pages.currentPage;
+  bool changed = false;
+  if (kind == kPageByName) {
+    changed = pages.GoToPageNamed(name, true, &p_.pageHost);
+  } else if (kind >= 0 && kind <= 3) {
+    changed = pages.GoToPage(PageStep(kind), &p_.pageHost);
+  }
+  // The exit script ran in between; only a page that is still there is touched.
+  if (changed && HoldsPage(pages, left) && p_.hooks.resetInteraction) p_.hooks.resetInteraction(*left);
+  // A page that was not left was closed all the same: it starts again.
+  pageStarted();
+  if (!transitionPlaying()) {
+    if (pointer && pointer->y >= 0 && p_.hooks.rehover) p_.hooks.rehover(*pointer, mouseFlags);
+    p_.invalidateWindow();
+  }
+  if (changed) enterPage(1);
+  return changed;
+}
+
+bool PageChange::goToPageByCommand(std::string_view name) {
+  if (name.empty()) return false;
+  p_.notePageChange();
+  leaveTimers(false);
+  CPageManager& pages = p_.doc.pages;
+  Page* left = pages.currentPage;
+  if (!pages.GoToPageNamed(name, true, &p_.pageHost)) return false;
+  if (HoldsPage(pages, left) && p_.hooks.resetInteraction) p_.hooks.resetInteraction(*left);
+  pageStarted();
+  if (!transitionPlaying()) p_.invalidateWindow();
+  enterPage(1);
+  return true;
+}
+
+bool PageChange::showNamedPage(std::string_view name) {
+  prepareTransition();
+  CPageManager& pages = p_.doc.pages;
+  Page* left = pages.currentPage;
+  if (!pages.GoToPageNamed(name, true, &p_.pageHost)) return false;
+  if (HoldsPage(pages, left) && p_.hooks.resetInteraction) p_.hooks.resetInteraction(*left);
+  pageStarted();
+  if (!transitionPlaying()) p_.invalidateWindow();
+  enterPage(1);
+  return true;
+}
+
+void PageChange::restartPage() {
+  pageStarted();
+  enterPage(1);
+  p_.invalidateWindow();
+}
+
+void PageChange::pageStarted() {
+  CPageManager& pages = p_.doc.pages;
+  Page* page = pages.currentPage;
+  if (!page) return;
+  if (page != tracedPage_) {
+    p_.trace.record("page", {{"name", page->name}});
+    tracedPage_ = page;
+  }
+  if (!pages.mastersStarted) {
+    pages.mastersStarted = true;
+    if (p_.hooks.startMasters) {
+      p_.hooks.startMasters(*pages.masterPage);
+      p_.hooks.startMasters(*pages.masterLayer);
+    }
+  }
+  // By position: what a kind's start does must not shift the walk.
+  for (size_t i = 0; i < page->objects.size(); ++i) {
+    PageObject& object = *page->objects[i];
+    object.hidden = object.initiallyHidden;
+    startObject(*page, object);
+  }
+  p_.variables.setText("CBK_PageName", page->name);
+  showInObject("CBK_PageName", page->name);
+  const double error = p_.variables.getNumber("CBK_Error").value_or(0);
+  showInObject("CBK_Error", std::to_string(SaturateTo<int32_t>(error)));
+  showInObject("CBK_AppFileName", p_.exeFileName ? p_.exeFileName() : std::string());
+  if (p_.hooks.copyEditBoxes) p_.hooks.copyEditBoxes();
+}
+
+void PageChange::startObject(Page& page, PageObject& object) {
+  switch (object.kind) {
+    case ObjectKind::AnimatedGif:
+      // Only auto-play animations move on their own; the others wait for AGifPlay.
+      if (object.hidden == 0 && object.style2 != 0) timers_.startFrameTimer(object, StartInterval(object));
+      break;
+    case ObjectKind::Effect:
+      if (object.hidden == 0) p_.pageHost.setTimer(kTimerEffects, object.param2);
+      break;
+    case ObjectKind::Image:
+      if (object.param2 == 1) loadLinkedImage(object);
+      break;
+    default:
+      break;
+  }
+  if (p_.hooks.startObject) p_.hooks.startObject(page, object);
+}
+
+void PageChange::loadLinkedImage(PageObject& object) {
+  if (object.caption.empty() || !p_.linkedImage) return;
+  const auto file = p_.linkedImage(object.caption);
+  if (!file) return;
+  std::optional<PixelBuffer> picture = EndsWithBmp(object.caption) ? LoadBmpFile(*file) : LoadJpegFile(*file);
+  if (!picture || picture->width <= 0 || picture->height <= 0) return;
+  const int32_t width = picture->width, height = picture->height;
+  PictureBlock block;
+  block.pixels = std::move(*picture);
+  block.storedWidth = width;
+  block.storedHeight = height;
+  object.picture1 = std::move(block);
+  object.rect.right = SaturateTo<int32_t>(int64_t(object.rect.left) + width);
+  object.rect.bottom = SaturateTo<int32_t>(int64_t(object.rect.top) + height);
+}
+
+void PageChange::closePage(Page& page) {
+  for (size_t i = 0; i < page.objects.size(); ++i) {
+    PageObject& object = *page.objects[i];
+    switch (object.kind) {
+      case ObjectKind::AnimatedGif:
+        timers_.stopFrameTimer(object);
+        break;
+      case ObjectKind::TimerObject:
+        if (!IsPlayerTimer(object.param4)) p_.loop.killTimer(object.param4);
+        break;
+      case ObjectKind::Image:
+        // A linked picture is read again when its page starts.
+        if (object.param2 == 1) object.picture1.reset();
+        break;
+      default:
+        break;
+    }
+    if (p_.hooks.closeObject) p_.hooks.closeObject(page, object);
+  }
+  p_.loop.killTimer(kTimerEffects);
+}
+
+void PageChange::enterPage(int64_t delayMs) {
+  Page* page = p_.doc.pages.currentPage;
+  if (!page || page->enterScript.empty()) return;
+  if (NeedsVisibleWindow(page->enterScript)) {
+    p_.loop.setTimer(kTimerEnterScript, delayMs);
+  } else {
+    p_.pageHost.runScript(page->enterScript, *page, nullptr);
+  }
+}
+
+void PageChange::enterScriptTick() {
+  if (!p_.windowVisible()) return;
+  p_.loop.killTimer(kTimerEnterScript);
+  if (Page* page = p_.doc.pages.currentPage) p_.pageHost.runScript(page->enterScript, *page, nullptr);
+}
+
+void PageChange::showInObject(std::string_view name, const std::string& text) {
+  PageObject* object = p_.engine.findObject(name, true);
+  if (!object) return;
+  object->caption = text;
+  p_.loop.invalidate(object->rect);
+}
+
+}  // namespace ksx

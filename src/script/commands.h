@@ -1,0 +1,43 @@
+#pragma once
+// The command families the player registers with its dispatcher, one file each, and
+// what they share.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/geometry.h"
+
+namespace ksx {
+
+class CommandDispatch;
+class ScriptEngine;
+class VariableStore;
+struct Page;
+struct PageObject;
+
+// Hide, Show, Invert, MoveObject, MoveTo, ReorderObject, DisplayValue, LoadText,
+// AGifPlay, AGifStop, AGifReset, DeleteObject.
+void RegisterObjectCommands(CommandDispatch& dispatch);
+// FirstPage, LastPage, NextPage, PrevPage, Page, RunScript, RunScriptCode, RunKSD.
+void RegisterPageCommands(CommandDispatch& dispatch);
+// Exit, Maximize, Minimize, Restore, Message, MessageEx, Refresh.
+void RegisterWindowCommands(CommandDispatch& dispatch);
+// PageTimer, ExitTimer, ScriptTimer, Pause.
+void RegisterTimingCommands(CommandDispatch& dispatch);
+
+// The timer a ScriptTimer selector names (letter case ignored): "timera", "timerb" and
+// "timerc" are 1001..1003, "timer" and a number N in 1..1000 is 1000 + N; anything
+// else is timer 4.
+int32_t ScriptTimerId(std::string_view selector);
+
+// True when `argument` names an existing text variable, as a text argument would
+// be replaced by one.
+bool NamesTextVariable(const VariableStore& variables, std::string_view argument);
+
+// The page area an object covers: its rectangle, and for a group its members' areas.
+Rect ObjectArea(const Page& page, const PageObject& object);
+
+// An object named `name` (a CBK_ variable's mirror) shows `text` as its caption.
+void ShowInObject(ScriptEngine& engine, std::string_view name, std::string text);
+
+}  // namespace ksx

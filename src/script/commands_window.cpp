@@ -1,0 +1,111 @@
+// Commands that talk to the player window: closing, window state, message boxes and
+// repainting now.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "base/ansi.h"
+#include "base/numbers.h"
+#include "script/command_dispatch.h"
+#include "script/commands.h"
+#include "script/expression_evaluator.h"
+#include "script/number_text.h"
+#include "script/script_engine.h"
+
+namespace ksx {
+namespace {
+
+constexpr uint32_t kWarningIcon = 0x30;
+
+CommandResult Message(CommandContext& c) {
+  std::string text = c.objectName;
+  const std::string& second = c.statement.text;
+  if (!second.empty()) {
+    if (NamesTextVariable(c.engine.evaluator().variables(), second)) {
+      text += "\n" + c.text();
+    } else {
+      const double value = c.number();
+      char formatted[64];
+      if (value != std::trunc(value)) {
+        std::snprintf(formatted, sizeof formatted, "%.12g", value);
+      } else {
+        std::snprintf(formatted, sizeof formatted, "%d ", SaturateTo<int32_t>(value));
+      }
+      text += "\n" + second + " : " + formatted;
+    }
+  }
+  ScriptHost& host = c.engine.host();
+  host.messageBox({host.documentTitle(), std::move(text), kWarningIcon, 0});
+  return CommandResult::Continue;
+}
+
+std::vector<std::string> SplitAtCommas(std::string_view text, size_t maxParts) {
+  std::vector<std::string> parts;
+  while (parts.size() < maxParts) {
+    const size_t comma = text.find(',');
+    parts.emplace_back(text.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return parts;
+}
+
+CommandResult MessageEx(CommandContext& c) {
+  const std::string argument = c.text();
+  std::string message;
+  std::vector<std::string> numbers;
+  const size_t close = argument.starts_with('"') ? argument.find('"', 1) : std::string::npos;
+  if (close != std::string::npos) {
+    message = argument.substr(1, close - 1);
+    const size_t comma = argument.find(',', close);
+    if (comma != std::string::npos) numbers = SplitAtCommas(std::string_view(argument).substr(comma + 1), 2);
+  } else {
+    std::vector<std::string> parts = SplitAtCommas(argument, 3);
+    message = parts[0];
+    numbers.assign(parts.begin() + 1, parts.end());
+  }
+  VariableStore& variables = c.engine.evaluator().variables();
+  auto numberAt = [&](size_t i) { return i < numbers.size() ? variables.resolveNumberArgument(numbers[i]) : 0.0; };
+  ScriptMessageBox box;
+  box.caption = c.objectName;
+  box.text = std::move(message);
+  box.style = uint32_t(SaturateTo<int64_t>(numberAt(0)));
+  box.timeoutMs = std::max<int64_t>(SaturateTo<int64_t>(numberAt(1)), 0);
+  const int32_t result = c.engine.host().messageBox(box);
+  variables.setNumber("CBK_MsgEx", result);
+  ShowInObject(c.engine, "CBK_MsgEx", std::to_string(result));
+  return CommandResult::Continue;
+}
+
+CommandResult Refresh(CommandContext& c) {
+  ScriptHost& host = c.engine.host();
+  if (AnsiEqualsIgnoreCase(c.objectName, "FORCED")) {
+    host.invalidateWindow();
+  } else {
+    c.engine.invalidateDirty(1);
+  }
+  return host.pumpMessages() == PumpResult::Continue ? CommandResult::Continue : CommandResult::EndRun;
+}
+
+CommandResult SetWindowState(CommandContext& c, WindowCommand command) {
+  c.engine.host().windowCommand(command);
+  return CommandResult::Continue;
+}
+
+}  // namespace
+
+void RegisterWindowCommands(CommandDispatch& d) {
+  d.add("Exit", [](CommandContext& c) {
+    c.engine.host().closeWindow();
+    return CommandResult::Continue;
+  });
+  d.add("Maximize", [](CommandContext& c) { return SetWindowState(c, WindowCommand::Maximize); });
+  d.add("Minimize", [](CommandContext& c) { return SetWindowState(c, WindowCommand::Minimize); });
+  d.add("Restore", [](CommandContext& c) { return SetWindowState(c, WindowCommand::Restore); });
+  d.add("Message", Message);
+  d.add("MessageEx", MessageEx);
+  d.add("Refresh", Refresh);
+}
+
+}  // namespace ksx
