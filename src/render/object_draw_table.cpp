@@ -5,6 +5,7 @@
 
 #include "render/animated_gif_draw.h"
 #include "render/bitmap_button_draw.h"
+#include "render/edit_box_draw.h"
 #include "render/hosted_kinds_draw.h"
 #include "render/image_draw.h"
 #include "render/matrix_draw.h"
@@ -38,6 +39,7 @@ constexpr std::pair<ObjectKind, DrawFunction> kRoutines[] = {
     {ObjectKind::AnimatedGif, DrawAnimatedGif},
     {ObjectKind::Matrix, DrawMatrix},
     {ObjectKind::PlugIn, DrawPlugIn},
+    {ObjectKind::EditBox, DrawEditBox},
     {ObjectKind::AppWindow, DrawAppWindow},
     {ObjectKind::Script, DrawNothing},
     {ObjectKind::Panorama, DrawNothing},

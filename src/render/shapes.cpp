@@ -54,6 +54,15 @@ void RingPass(Canvas& canvas, const Rect& r, ColorRef outer, ColorRef inner, Col
 
 }  // namespace
 
+void DrawFrame3D(Canvas& canvas, const Rect& r, bool raised) {
+  const auto& pens = raised ? kRaisedStrokes : kSunkenStrokes;
+  const Rect i = r.inflate(-1);
+  Stroke(canvas, pens[0], {{i.left, i.bottom}, {i.left, i.top}, {i.right, i.top}});
+  Stroke(canvas, pens[1], {{i.right, i.top}, {i.right, i.bottom}, {r.left, i.bottom}});
+  Stroke(canvas, pens[2], {{r.left, i.bottom}, {r.left, r.top}, {r.right, r.top}});
+  Stroke(canvas, pens[3], {{r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}});
+}
+
 void DrawRectangle(DrawContext& context, PageObject& object) {
   Canvas& canvas = context.canvas;
   const Rect r = VisualRect(object);
@@ -65,15 +74,9 @@ void DrawRectangle(DrawContext& context, PageObject& object) {
              {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}});
       break;
     case BorderType::Raised:
-    case BorderType::Sunken: {
-      const auto& pens = BorderOf(object) == BorderType::Raised ? kRaisedStrokes : kSunkenStrokes;
-      const Rect i = r.inflate(-1);
-      Stroke(canvas, pens[0], {{i.left, i.bottom}, {i.left, i.top}, {i.right, i.top}});
-      Stroke(canvas, pens[1], {{i.right, i.top}, {i.right, i.bottom}, {r.left, i.bottom}});
-      Stroke(canvas, pens[2], {{r.left, i.bottom}, {r.left, r.top}, {r.right, r.top}});
-      Stroke(canvas, pens[3], {{r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}});
+    case BorderType::Sunken:
+      DrawFrame3D(canvas, r, BorderOf(object) == BorderType::Raised);
       break;
-    }
     default:
       break;
   }
