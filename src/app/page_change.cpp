@@ -108,6 +108,8 @@ bool PageChange::showNamedPage(std::string_view name) {
   CPageManager& pages = p_.doc.pages;
   Page* left = pages.currentPage;
   if (!pages.GoToPageNamed(name, true, &p_.pageHost)) return false;
+  // Waits in progress end as they do for every other page change.
+  p_.notePageChange();
   if (HoldsPage(pages, left) && p_.hooks.resetInteraction) p_.hooks.resetInteraction(*left);
   pageStarted();
   if (!transitionPlaying()) p_.invalidateWindow();

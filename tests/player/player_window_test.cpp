@@ -1,115 +1,19 @@
 #include "app/player_window.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/package_trailer.h"
-#include "cli/project/project_tools.h"
-#include "platform/headless/headless_clipboard.h"
-#include "platform/headless/headless_dialogs.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/null_audio_out.h"
-#include "platform/headless/recording_launcher.h"
-#include "platform/ini_profile_store.h"
+#include "player/player_fixture.h"
 
 namespace ksx {
 namespace {
 
-constexpr const char* kId = "{11111111-2222-4333-8444-555555555555}";
-
-// Records every trace event as "ev:field=value,...".
-class ListTrace final : public TraceSink {
- public:
-  void recordFields(std::string_view event, std::span<const TraceField> fields) override {
-    std::string line(event);
-    for (const TraceField& f : fields) {
-      line += (line.size() == event.size() ? ":" : ",") + std::string(f.name) + "=";
-      if (auto* text = std::get_if<std::string_view>(&f.value))
-        line += *text;
-      else
-        line += std::to_string(std::get<int64_t>(f.value));
-    }
-    lines.push_back(line);
-  }
-  std::vector<std::string> lines;
-};
-
-std::vector<uint8_t> Build(const std::string& json) {
-  BuiltDocument built = BuildDocumentText(json);
-  EXPECT_TRUE(built) << built.error;
-  return built.bytes;
-}
-
-void WriteFile(const std::string& path, std::span<const uint8_t> bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// A player package holding one project, run headless in a fresh folder.
-class PlayerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ksx-player-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    window_.reset();
-    loop_.reset();
-    app_.reset();
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-
-  // Packs `projectJson` into a stand-in player program.
-  void Package(const std::string& projectJson, bool oneInstance = false) {
-    const std::vector<uint8_t> program = {'\x7f', 'E', 'L', 'F', 0, 1, 2, 3};
-    const PackageBuild pkg = BuildPackage(program, Build(projectJson), oneInstance, kId);
-    ASSERT_TRUE(pkg.error.empty()) << pkg.error;
-    WriteFile(exe(), pkg.bytes);
-  }
-  std::string exe() const { return dir_ + "/player"; }
-
-  bool Start(std::vector<std::string> args = {}, WindowSize screen = {1024, 768}) {
-    // Each start is a fresh process: nothing of an earlier window survives.
-    window_.reset();
-    app_.reset();
-    clock_ = std::make_unique<VirtualClock>();
-    loop_ = std::make_unique<MessageLoop>(*clock_);
-    display_ = std::make_unique<HeadlessDisplay>(screen);
-    dialogs_ = std::make_unique<HeadlessDialogs>(trace_);
-    launcher_ = std::make_unique<RecordingLauncher>(trace_);
-    services_ = std::make_unique<PlayerServices>(PlayerServices{*display_, *dialogs_, clipboard_, *launcher_, profile_,
-                                                                audio_, trace_, nullptr, false});
-    app_ = std::make_unique<PlayerApp>(exe(), dir_, [](const char*) -> const char* { return nullptr; });
-    window_ = std::make_unique<PlayerWindow>(*app_, *services_, *loop_);
-    return window_->Start(std::move(args));
-  }
-  bool StartAndShow(std::vector<std::string> args = {}, WindowSize screen = {1024, 768}) {
-    if (!Start(std::move(args), screen)) return false;
-    window_->InitWindow();
-    loop_->run(100);
-    return true;
-  }
-
-  std::string dir_;
-  std::unique_ptr<VirtualClock> clock_;
-  std::unique_ptr<MessageLoop> loop_;
-  ListTrace trace_;
-  HeadlessClipboard clipboard_;
-  NullAudioOut audio_;
-  IniProfileStore profile_{"/nonexistent/profile.ini"};
-  std::unique_ptr<HeadlessDisplay> display_;
-  std::unique_ptr<HeadlessDialogs> dialogs_;
-  std::unique_ptr<RecordingLauncher> launcher_;
-  std::unique_ptr<PlayerServices> services_;
-  std::unique_ptr<PlayerApp> app_;
-  std::unique_ptr<PlayerWindow> window_;
-};
+using test::Build;
+using test::PlayerTest;
+using test::WriteFile;
+using test::kId;
 
 TEST_F(PlayerTest, WindowTakesSizeStyleAndPlaceFromTheHeader) {
   struct Case {
@@ -171,7 +75,7 @@ TEST_F(PlayerTest, CommandLineDocumentWinsWhenItOpens) {
   EXPECT_EQ(window_->args(), (std::vector<std::string>{dir_ + "/other.KSD", "x"}));
   EXPECT_EQ(window_->variables().getText("CmdLineParam$[0]"), "2");
 
-  trace_.lines.clear();
+  trace_.clear();
   ASSERT_TRUE(StartAndShow({dir_ + "/missing.ksd"}));
   EXPECT_EQ(trace_.lines, std::vector<std::string>{"page:name=Packaged"});  // and no message
 }
@@ -188,7 +92,7 @@ TEST_F(PlayerTest, BrokenTrailersStopTheStart) {
   EXPECT_FALSE(Start({dir_ + "/doc.ksd"}));  // the command line is never looked at
   EXPECT_EQ(trace_.lines, std::vector<std::string>{"message:title=player,text=Corrupted stand-alone file (1)"});
 
-  trace_.lines.clear();
+  trace_.clear();
   std::vector<uint8_t> badOffset = pkg.bytes;
   badOffset[badOffset.size() - 4] += 1;  // D one byte too far
   WriteFile(exe(), badOffset);
@@ -307,7 +211,7 @@ TEST_F(PlayerTest, ScriptsRunOnEnteringAPageAndFromText) {
 TEST_F(PlayerTest, ScriptTextPostedToTheWindowShowsItsCompileErrorsWhenAsked) {
   Package(R"({"pages": [{}]})");
   ASSERT_TRUE(StartAndShow());
-  trace_.lines.clear();
+  trace_.clear();
   for (int show : {0, 1}) {
     Message m;
     m.id = PM_RUNSCRIPTTEXT;

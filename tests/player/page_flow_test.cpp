@@ -1,0 +1,231 @@
+// Page changes, the deferred page change and exit, script timers and clock objects,
+// run headless in-process on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "player/player_fixture.h"
+
+namespace ksx {
+namespace {
+
+using test::PlayerTest;
+
+// Three pages that count how often they are entered and left.
+std::string CountingPages(const std::string& extraPageA = "", const std::string& masterLayer = "[]") {
+  std::string pages;
+  for (const char* name : {"A", "B", "C"}) {
+    if (!pages.empty()) pages += ",";
+    pages += std::string(R"({"name": ")") + name + R"(", "enterScript": {"source": "in)" + name + " = in" + name +
+             R"( + 1"}, "exitScript": {"source": "out)" + name + " = out" + name + R"( + 1"})";
+    if (std::string(name) == "A" && !extraPageA.empty()) pages += ", " + extraPageA;
+    pages += "}";
+  }
+  return R"({"settings": {"pageWidth": 40, "pageHeight": 30}, "pages": [)" + pages +
+         R"(], "masterLayer": {"objects": )" + masterLayer + "}}";
+}
+
+TEST_F(PlayerTest, PageCommandsChangePagesAndRunExitAndEnterScripts) {
+  Package(CountingPages());
+  ASSERT_TRUE(StartAndShow());
+  struct Case {
+    const char* command;
+    const char* page;
+  };
+  const Case cases[] = {
+      {"NextPage()", "B"},     {"LastPage()", "C"},         {"NextPage()", "C"},  // none after the last
+      {"PrevPage()", "B"},     {"FirstPage()", "A"},        {"PrevPage()", "A"},  // none before the first
+      {"Page(\"c\")", "C"},  {"Page(\"nowhere\")", "C"}, {"Page(\"LASTPAGE\")", "A"},
+  };
+  for (const Case& c : cases) {
+    RunText(c.command);
+    EXPECT_EQ(CurrentPage(), c.page) << c.command;
+  }
+  EXPECT_EQ(trace_.lines, (std::vector<std::string>{"page:name=A", "page:name=B", "page:name=C", "page:name=B",
+                                                    "page:name=A", "page:name=C", "page:name=A"}));
+  // A change that finds no page runs neither script.
+  EXPECT_EQ(Number("inA"), 3);
+  EXPECT_EQ(Number("inB"), 2);
+  EXPECT_EQ(Number("inC"), 2);
+  EXPECT_EQ(Number("outA"), 2);
+  EXPECT_EQ(Number("outB"), 2);
+  EXPECT_EQ(Number("outC"), 2);
+}
+
+TEST_F(PlayerTest, DeferredPageChangesAndExitFireOnceOnTime) {
+  struct Case {
+    const char* commands;
+    bool click;        // a click 100 ms after the command
+    const char* page;  // after 250 ms; "closed" when the player ended
+    int entersA;
+    int boxHidden;  // Box was shown before; the page's start hides it again
+  };
+  const Case cases[] = {
+      {"PageTimer(\"200\",\"C\")", false, "C", 1, 0},
+      {"PageTimer(\"200\",\"\")", false, "B", 1, 0},
+      {"PageTimer(\"200\",\"\")", true, "B", 1, 0},  // only the idle timer gives way to a click
+      {"PageTimer(\"200\",\"IF_IDLE\")", false, "B", 1, 0},
+      {"PageTimer(\"200\",\"IF_IDLE\")", true, "A", 1, 0},
+      {"PageTimer(\"200\",\"THIS_SCRIPT\")", false, "A", 2, 0},
+      {"PageTimer(\"200\",\"THIS_PAGE\")", false, "A", 2, 1},
+      {"PageTimer(\"200\",\"C\")\r\nPageTimer(\"0\",\"B\")", false, "A", 1, 0},  // 0 stops the pending one
+      {"PageTimer(\"200\",\"C\")\r\nPageTimer(\"200\",\"B\")", false, "B", 1, 0},  // the newer one wins
+      {"PageTimer(\"200\",\"C\")\r\nNextPage()", false, "B", 1, 0},  // a page change stops it
+      {"n = 2\r\nPageTimer(\"n*100\",\"C\")", false, "C", 1, 0},
+      {"ExitTimer(\"200\")", false, "closed", 1, 0},
+  };
+  for (const Case& c : cases) {
+    trace_.clear();
+    Package(CountingPages(R"("objects": [{"kind": "Rectangle", "name": "Box", "rect": [0, 0, 5, 5], "hidden": 1,
+                                          "initiallyHidden": 1}])"));
+    ASSERT_TRUE(StartAndShow());
+    RunText("Show(\"Box\")");
+    RunText(c.commands);
+    if (c.click) ClickAfter(100, 30, 25);
+    RunFor(150);
+    EXPECT_FALSE(window_->closed()) << c.commands;
+    EXPECT_EQ(Number("inA"), 1) << c.commands << ": nothing fires early";
+    RunFor(100);
+    EXPECT_EQ(window_->closed() ? "closed" : CurrentPage(), std::string(c.page)) << c.commands;
+    EXPECT_EQ(Number("inA"), c.entersA) << c.commands;
+    EXPECT_EQ(Find("A::Box")->hidden, c.boxHidden) << c.commands;
+    RunFor(500);  // one shot: nothing happens again
+    EXPECT_EQ(window_->closed() ? "closed" : CurrentPage(), std::string(c.page)) << c.commands;
+    EXPECT_EQ(Number("inA"), c.entersA) << c.commands;
+  }
+}
+
+TEST_F(PlayerTest, ScriptTimersRunOnceAndOnlyMasterOnesOutliveAPageChange) {
+  struct Case {
+    const char* commands;
+    int timerId;
+    int blinks;      // Blinker on page A
+    int layerTicks;  // Tick on the master layer
+  };
+  const Case cases[] = {
+      {"ScriptTimer(\"timer7=Blinker\",\"300\")", 1007, 1, 0},
+      {"ScriptTimer(\"Blinker\",\"300\")", 4, 1, 0},
+      {"ScriptTimer(\"TimerA=Blinker\",\"300\")\r\nScriptTimer(\"timer1=Nothing\",\"300\")", 1001, 0, 0},
+      {"ScriptTimer(\"timer7=a::Blinker\",\"300\")\r\nNextPage()", 1007, 0, 0},
+      {"ScriptTimer(\"timer7=Master Layer::Tick\",\"300\")\r\nNextPage()", 1007, 0, 1},
+      {"ScriptTimer(\"Master Page::Nothing\",\"300\")\r\nNextPage()", 4, 0, 0},  // fires once, runs nothing
+      {"ScriptTimer(\"timer7=Master Layer::Tick\",\"300\")\r\nPage(\"B\")", 1007, 0, 0},  // Page stops them all
+  };
+  for (const Case& c : cases) {
+    Package(CountingPages(R"("objects": [{"kind": "Script", "name": "Blinker",
+                                          "scripts": [[], {"source": "blinks = blinks + 1"}]}])",
+                          R"([{"kind": "Script", "name": "Tick", "scripts": [[], {"source": "layerTicks = layerTicks + 1"}]}])"));
+    ASSERT_TRUE(StartAndShow());
+    RunText(c.commands);
+    EXPECT_EQ(Number("blinks") + Number("layerTicks"), 0) << c.commands;
+    const bool pending = loop_->hasTimer(c.timerId);
+    RunFor(400);
+    EXPECT_EQ(Number("blinks"), c.blinks) << c.commands;
+    EXPECT_EQ(Number("layerTicks"), c.layerTicks) << c.commands;
+    EXPECT_EQ(pending, c.blinks + c.layerTicks > 0 || std::string(c.commands).find("Nothing") != std::string::npos)
+        << c.commands;
+    EXPECT_FALSE(loop_->hasTimer(c.timerId)) << c.commands;
+  }
+}
+
+TEST_F(PlayerTest, ClockObjectsShowTheTimeAndOnlyThoseOnShowKeepTheirVariables) {
+  // Headless runs count from a fixed day, Monday 1 January 2001, at midnight.
+  Package(R"({"settings": {"pageWidth": 40, "pageHeight": 30},
+              "pages": [{"name": "A", "objects": [{"kind": "Text", "name": "CBK_Second", "rect": [0, 0, 9, 9]}]},
+                        {"name": "B"}],
+              "masterLayer": {"objects": [
+                {"kind": "Text", "name": "CBK_Time24", "rect": [0, 0, 9, 9]},
+                {"kind": "Text", "name": "CBK_TimeHMS", "rect": [0, 0, 9, 9]},
+                {"kind": "Text", "name": "CBK_Year", "rect": [0, 0, 9, 9]},
+                {"kind": "Text", "name": "CBK_Day", "rect": [0, 0, 9, 9]},
+                {"kind": "Text", "name": "CBK_DayNum", "rect": [0, 0, 9, 9]},
+                {"kind": "Text", "name": "CBK_DateLong", "rect": [0, 0, 9, 9]},
+                {"kind": "Text", "name": "CBK_DateShort", "rect": [0, 0, 9, 9]}]}})");
+  ASSERT_TRUE(Start());
+  window_->InitWindow();
+  EXPECT_EQ(Find("Master Layer::CBK_Time24")->caption, "00:00:00");  // filled once at the start
+  RunFor(2100);
+  struct Case {
+    const char* name;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"CBK_Time24", "00:00:02"},   {"CBK_TimeHMS", "12:00:02 AM"},      {"CBK_Year", "2001"},
+      {"CBK_Day", "Monday"},        {"CBK_DayNum", "2"},                 {"CBK_DateLong", "January 01, 2001"},
+      {"CBK_DateShort", "01/01/01"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Find(std::string("Master Layer::") + c.name)->caption, c.caption) << c.name;
+  EXPECT_EQ(Text("CBK_Time24"), "00:00:02");
+  EXPECT_EQ(Number("CBK_Year"), 2001);
+  EXPECT_EQ(Number("CBK_Second"), 2);
+  EXPECT_FALSE(window_->variables().getNumber("CBK_Hour"));  // no such object: never set
+
+  RunText("NextPage()");
+  RunFor(2000);
+  EXPECT_EQ(Text("CBK_Time24"), "00:00:04");
+  EXPECT_EQ(Number("CBK_Second"), 2);  // its object is not on page B
+}
+
+TEST_F(PlayerTest, EnterScriptsThatNeedTheWindowWaitUntilItShows) {
+  Package(R"j({"pages": [{"name": "A", "enterScript": {"source": ["entered = entered + 1", "Refresh(\"\")"]}}]})j");
+  ASSERT_TRUE(Start());
+  display_->hide();
+  window_->InitWindow();
+  display_->hide();  // shown by the start-up: hide it again before the enter timer fires
+  RunFor(300);
+  EXPECT_EQ(Number("entered"), 0);
+  display_->show();
+  RunFor(50);
+  EXPECT_EQ(Number("entered"), 1);
+  RunFor(300);
+  EXPECT_EQ(Number("entered"), 1);
+}
+
+TEST_F(PlayerTest, ExitEndsTheScriptAndThePlayer) {
+  Package(CountingPages());
+  ASSERT_TRUE(StartAndShow());
+  RunText("Exit()\r\nafter = 1");
+  EXPECT_TRUE(window_->closed());
+  EXPECT_EQ(Number("after"), 0);
+  EXPECT_EQ(trace_.lines.back(), "exit");
+}
+
+TEST_F(PlayerTest, LinksChangePagesRunObjectsAndScriptText) {
+  struct Case {
+    const char* link;
+    const char* page;
+    int menuRuns;
+    const char* lastTrace;
+    int ran = 0;
+  };
+  const Case cases[] = {
+      {"page:next", "B", 0, "page:name=B"},
+      {"PAGE:last", "C", 0, "page:name=C"},
+      {"page:Next", "A", 0, "page:name=A"},  // a page named "Next": there is none
+      {"page:%20c%20", "C", 0, "page:name=C"},
+      {"script:Master%20Layer::Menu", "A", 1, "page:name=A"},
+      {"script:menu", "A", 0, "page:name=A"},  // not on the current page
+      // The good line of a script that failed to compile runs; no message shows.
+      {"scriptcode0:Frobnicate(\"x\")%0D%0Aran = 1", "A", 0, "page:name=A", 1},
+      {"scriptcode1:Frobnicate(\"x\")", "A", 0, "message:title=player,text=Unknown function frobnicate\nFrobnicate(\"x\")"},
+      {"http://example.org/", "A", 0, "page:name=A"},
+  };
+  for (const Case& c : cases) {
+    trace_.clear();
+    Package(CountingPages("", R"([{"kind": "Script", "name": "Menu", "scripts": [[], {"source": "menu = menu + 1"}]}])"));
+    ASSERT_TRUE(StartAndShow());
+    app_->lastLink = c.link;
+    Message m;
+    m.id = PM_OPENLINK;
+    loop_->post(std::move(m));
+    RunFor(10);
+    EXPECT_EQ(CurrentPage(), c.page) << c.link;
+    EXPECT_EQ(Number("menu"), c.menuRuns) << c.link;
+    EXPECT_EQ(trace_.lines.back(), c.lastTrace) << c.link;
+    EXPECT_EQ(Number("ran"), c.ran) << c.link;
+  }
+}
+
+}  // namespace
+}  // namespace ksx
