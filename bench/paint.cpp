@@ -30,7 +30,7 @@ namespace ksx {
 namespace {
 
 constexpr int32_t kWidth = 800, kHeight = 600;
-constexpr int kSamples = 40;
+constexpr int kSamples = 100;
 
 // The thread's processor time: other work on the machine does not count, for either.
 double ThreadSeconds() {
@@ -318,12 +318,26 @@ void BM_FullPicture(benchmark::State& state, bool asBackground) {
 }
 
 // A full-size blended Image drawn over a full-size picture, and pixman doing the same.
-void BM_Blend(benchmark::State& state, bool masked) {
+// Opacity 0.5 and a mask at full opacity are the common blends and carry the target;
+// other opacities take slower exact paths and are reported.
+struct BlendCase {
+  const char* name;
+  double opacity;
+  bool masked;
+  double target;
+};
+constexpr BlendCase kHalf{"blend, opacity 0.5", 0.5, false, 1.5};
+constexpr BlendCase kMask{"blend, coverage mask", 1.0, true, 1.5};
+constexpr BlendCase kOther{"blend, opacity 0.3", 0.3, false, 0};
+constexpr BlendCase kOtherMask{"blend, mask at 0.6", 0.6, true, 0};
+
+void BM_Blend(benchmark::State& state, const BlendCase& blendCase) {
+  const bool masked = blendCase.masked;
   PageObject o;
   o.kind = ObjectKind::Image;
   o.rect = {0, 0, kWidth, kHeight};
   o.option7 = 1;
-  o.opacity = masked ? 1.0 : 0.5;
+  o.opacity = blendCase.opacity;
   o.picture1 = BlockOf(Picture(kWidth, kHeight, 5));
   if (masked) o.picture3 = BlockOf(Disc(kWidth, kHeight));
   const Surface32 under{kWidth, kHeight, [] {
@@ -336,23 +350,23 @@ void BM_Blend(benchmark::State& state, bool masked) {
                         }()};
   Painter painter;
   PixmanBlend pixman(o.picture1->pixels, masked ? &o.picture3->pixels : nullptr, o.opacity);
-  const std::string name = masked ? "blend, coverage mask" : "blend, opacity 0.5";
-  Best& best = gBest[name];
+  Best& best = gBest[blendCase.name];
   best.peerName = "pixman";
-  best.target = 1.5;
+  best.target = blendCase.target;
   auto prepare = [&] {
     std::memcpy(painter.frame.pixels.data(), under.pixels.data(), under.pixels.size() * 4);
     std::memcpy(pixman.frame.data(), under.pixels.data(), under.pixels.size() * 4);
   };
   Measure(state, best, prepare, [&] { pixman.run(); }, [&] { DrawImage(painter.context, o); });
-  // Both mixed the same: pixman rounds where we cut off, so one step apart at most.
+  // Both mixed the same: pixman rounds where we cut off and holds the opacity in eight
+  // bits, so two steps apart at most.
   prepare();
   pixman.run();
   DrawImage(painter.context, o);
   for (size_t i = 0; i < pixman.frame.size(); ++i) {
     for (int shift = 0; shift <= 16; shift += 8) {
       const int a = int(pixman.frame[i] >> shift & 0xFF), b = int(painter.frame.pixels[i] >> shift & 0xFF);
-      if (std::abs(a - b) > 1) {
+      if (std::abs(a - b) > 2) {
         best.failure = "pixman and we mixed differently at pixel " + std::to_string(i);
         state.SkipWithError(best.failure.c_str());
         return;
@@ -364,8 +378,10 @@ void BM_Blend(benchmark::State& state, bool masked) {
 BENCHMARK(BM_MixedPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_FullPicture, image, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_FullPicture, background, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Blend, opacity, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Blend, mask, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Blend, opacity, kHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Blend, mask, kMask)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Blend, other_opacity, kOther)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Blend, mask_other_opacity, kOtherMask)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace ksx

@@ -117,7 +117,12 @@ bool Canvas::isVisible(const Rect& r) const {
 void Canvas::fillDevice(const Rect& r, uint32_t pixel) {
   if (r.isEmpty()) return;
   const int32_t stride = surface_->width;
-  for (const Rect& c : deviceClip()) {
+  // The clip's bands run top to bottom: those above are skipped at once, and the loop ends
+  // at the first below. A clip of one band per row (a shape) stays cheap for each span.
+  const std::vector<Rect>& clip = deviceClip();
+  auto first = std::partition_point(clip.begin(), clip.end(), [&](const Rect& c) { return c.bottom <= r.top; });
+  for (auto it = first; it != clip.end() && it->top < r.bottom; ++it) {
+    const Rect& c = *it;
     const Rect part = c.intersect(r);
     if (part.isEmpty()) continue;
     const size_t n = size_t(part.right - part.left);

@@ -12,17 +12,18 @@ namespace {
 // The largest X with X² × b² ≤ a² × (b² − e²), for 0 ≤ |e| < b: how far from the centre
 // (in quarter pixels) a row of an ellipse with axes a and b (quarter pixels) reaches.
 int64_t HalfSpan(int64_t a, int64_t b, int64_t e) {
-  const long double root =
-      std::sqrt((long double)(b - e) * (long double)(b + e));
-  int64_t x = int64_t((long double)a * root / (long double)b);
   constexpr int64_t kExact = int64_t(1) << 30;  // below this the check fits 128 bits
   if (a < kExact && b < kExact) {
+    // A double estimate is within a step or two; the exact check settles it.
+    int64_t x = int64_t(double(a) * std::sqrt(double(b - e) * double(b + e)) / double(b));
     const __int128 rhs = __int128(a) * a * ((__int128(b) * b) - __int128(e) * e);
     const __int128 b2 = __int128(b) * b;
     while (x > 0 && __int128(x) * x * b2 > rhs) --x;
     while (__int128(x + 1) * (x + 1) * b2 <= rhs) ++x;
+    return x;
   }
-  return x;
+  const long double root = std::sqrt((long double)(b - e) * (long double)(b + e));
+  return int64_t((long double)a * root / (long double)b);
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }

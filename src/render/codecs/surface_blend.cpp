@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/codecs/surface_ops.h"
 
@@ -29,6 +30,22 @@ double Limited(double opacity) { return std::isnan(opacity) ? 0.0 : std::clamp(o
 
 uint32_t ExactChannel(uint32_t d, uint32_t s, int shift, double a, double keep) {
   return uint32_t(uint8_t(double(d >> shift & 0xFF) * keep + double(s >> shift & 0xFF) * a)) << shift;
+}
+
+// The doubles' mix byte by byte, written so that the compiler runs it in vector registers
+// (the same operations, so the same bytes): one weight for all, or one per byte.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KSX_VECTORISED __attribute__((optimize("vect-cost-model=dynamic")))
+#else
+#define KSX_VECTORISED
+#endif
+KSX_WIDER_TOO KSX_VECTORISED void MixBytes(uint8_t* __restrict out, const uint8_t* __restrict s, size_t n,
+                                           double a, double keep) {
+  for (size_t j = 0; j < n; ++j) out[j] = uint8_t(double(out[j]) * keep + double(s[j]) * a);
+}
+KSX_WIDER_TOO KSX_VECTORISED void MixBytes(uint8_t* __restrict out, const uint8_t* __restrict s, size_t n,
+                                           const double* __restrict a, const double* __restrict keep) {
+  for (size_t j = 0; j < n; ++j) out[j] = uint8_t(double(out[j]) * keep[j] + double(s[j]) * a[j]);
 }
 
 #if defined(__SSE2__)
@@ -100,6 +117,32 @@ uint32_t SurfaceBlend::Mix(uint32_t d, uint32_t s, const Weight& w) {
          ExactChannel(d, s, 0, w.a, w.keep);
 }
 
+void SurfaceBlend::blendExact(uint32_t* out, const uint32_t* source, size_t n, const uint8_t* coverage) const {
+  constexpr size_t kRun = 128;
+  for (size_t done = 0; done < n; done += kRun) {
+    const size_t run = std::min(kRun, n - done);
+    uint32_t* o = out + done;
+    const uint32_t* s = source + done;
+    uint32_t kept[kRun];
+    if (keyed_) std::memcpy(kept, o, run * sizeof(uint32_t));
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(o);
+    const uint8_t* sourceBytes = reinterpret_cast<const uint8_t*>(s);
+    if (coverage) {
+      double a[4 * kRun], keep[4 * kRun];
+      for (size_t p = 0; p < run; ++p) {
+        const Weight& w = byCoverage_[coverage[3 * (done + p)]];
+        std::fill_n(a + 4 * p, 4, w.a);
+        std::fill_n(keep + 4 * p, 4, w.keep);
+      }
+      MixBytes(bytes, sourceBytes, 4 * run, a, keep);
+    } else {
+      MixBytes(bytes, sourceBytes, 4 * run, uniform_.a, uniform_.keep);
+    }
+    // The spare bytes were mixed too; they are set, and key pixels get their old colour back.
+    for (size_t p = 0; p < run; ++p) o[p] = (keyed_ && s[p] == key_ ? kept[p] : o[p]) | kSpare;
+  }
+}
+
 // With a = c / 255 rounded to a double, d × (1 − a) + s × a is within 2^-40 of
 // n / 255 where n = d × (255 − c) + s × c. When n / 255 is not whole it is at least
 // 1/255 from the next whole number, so both cut to the same byte; when it is whole,
@@ -124,6 +167,7 @@ KSX_WIDER_TOO void SurfaceBlend::blendSpan(uint32_t* out, const uint32_t* source
     for (; i < n; ++i) out[i] |= kSpare;
     return;
   }
+  if (w.form == Form::Exact) return blendExact(out, source, n, nullptr);
 #if defined(__SSE2__)
   if (w.form == Form::Dyadic) {
     const __m128i zero = _mm_setzero_si128(), spare = _mm_set1_epi32(int32_t(kSpare));
@@ -150,12 +194,7 @@ KSX_WIDER_TOO void SurfaceBlend::blendSpan(uint32_t* out, const uint32_t* source
 KSX_WIDER_TOO void SurfaceBlend::blendSpan(uint32_t* out, const uint32_t* source, size_t n,
                                            const uint8_t* coverage) const {
   size_t i = 0;
-  if (!fullCoverage_) {
-    for (; i < n; ++i) {
-      out[i] = keyed_ && source[i] == key_ ? out[i] | kSpare : Mix(out[i], source[i], byCoverage_[coverage[3 * i]]);
-    }
-    return;
-  }
+  if (!fullCoverage_) return blendExact(out, source, n, coverage);
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), spare = _mm_set1_epi32(int32_t(kSpare));
   const __m128i key = _mm_set1_epi32(int32_t(key_)), c255 = _mm_set1_epi32(255);
@@ -193,20 +232,24 @@ KSX_WIDER_TOO void SurfaceBlend::blendSpan(uint32_t* out, const uint32_t* source
                                      _mm_unpacklo_epi32(c16, c16), _mm_unpacklo_epi32(ends32, ends32), qlo);
       const __m128i askHi = quotient(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero),
                                      _mm_unpackhi_epi32(c16, c16), _mm_unpackhi_epi32(ends32, ends32), qhi);
-      // Whole quotients take the doubles' answer, lane by lane.
-      if (int ask = _mm_movemask_epi8(_mm_packs_epi16(askLo, askHi))) {
-        alignas(16) uint16_t q[16];
-        Store(reinterpret_cast<uint32_t*>(q), qlo);
-        Store(reinterpret_cast<uint32_t*>(q + 8), qhi);
-        for (; ask; ask &= ask - 1) {
-          const int lane = __builtin_ctz(unsigned(ask)), pixel = lane / 4, shift = lane % 4 * 8;
-          const Weight& w = byCoverage_[c[3 * pixel]];
-          q[lane] = uint16_t(ExactChannel(out[i + size_t(pixel)], source[i + size_t(pixel)], shift, w.a, w.keep) >> shift);
-        }
-        qlo = Load(reinterpret_cast<const uint32_t*>(q));
-        qhi = Load(reinterpret_cast<const uint32_t*>(q + 8));
-      }
       mixed = _mm_or_si128(_mm_packus_epi16(qlo, qhi), spare);
+      // Whole quotients take the doubles' answer, byte by byte once the four are stored.
+      if (int ask = _mm_movemask_epi8(_mm_packs_epi16(askLo, askHi))) {
+        uint8_t exact[16];
+        for (int bits = ask; bits; bits &= bits - 1) {
+          const int lane = __builtin_ctz(unsigned(bits)), pixel = lane / 4, shift = lane % 4 * 8;
+          const Weight& w = byCoverage_[c[3 * pixel]];
+          exact[lane] = uint8_t(ExactChannel(out[i + size_t(pixel)], source[i + size_t(pixel)], shift, w.a, w.keep) >> shift);
+        }
+        if (keyed_) mixed = KeepKeyed(_mm_cmpeq_epi32(s, key), d, mixed, spare);
+        Store(out + i, mixed);
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(out + i);
+        for (int bits = ask; bits; bits &= bits - 1) {
+          const int lane = __builtin_ctz(unsigned(bits));
+          if (!keyed_ || source[i + size_t(lane / 4)] != key_) bytes[lane] = exact[lane];
+        }
+        continue;
+      }
     }
     if (keyed_) mixed = KeepKeyed(_mm_cmpeq_epi32(s, key), d, mixed, spare);
     Store(out + i, mixed);

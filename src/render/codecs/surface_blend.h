@@ -42,6 +42,8 @@ class SurfaceBlend {
   static uint32_t Mix(uint32_t d, uint32_t s, const Weight& w);
   // A pixel of a coverage blend with opacity 1, by whole numbers where they are exact.
   uint32_t mixFull(uint32_t d, uint32_t s, uint32_t coverage) const;
+  // Any weights, by the doubles: the uniform weight, or each pixel's by its coverage.
+  void blendExact(uint32_t* out, const uint32_t* source, size_t n, const uint8_t* coverage) const;
   void blendSpan(uint32_t* out, const uint32_t* source, size_t n) const;
   void blendSpan(uint32_t* out, const uint32_t* source, size_t n, const uint8_t* coverage) const;
 

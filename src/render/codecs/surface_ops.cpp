@@ -48,13 +48,29 @@ __attribute__((target("ssse3"))) void RgbRowSsse3(const uint8_t* src, uint32_t* 
   }
   RgbRowPortable(src, out + i, n - i);
 }
+
+// Eight pixels per step: the two halves of a 32-byte load are lined up on bytes 0 and 12
+// first, as the shuffle works within each half. Each load uses 24 of its 32 bytes.
+__attribute__((target("avx2"))) void RgbRowAvx2(const uint8_t* src, uint32_t* out, size_t n) {
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1,  //
+                                         2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  const __m256i halves = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+  const __m256i spare = _mm256_set1_epi32(int32_t(0xFF000000u));
+  size_t i = 0;
+  for (; i + 11 <= n; i += 8, src += 24) {
+    const __m256i v = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), halves);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(_mm256_shuffle_epi8(v, order), spare));
+  }
+  RgbRowSsse3(src, out + i, n - i);
+}
 #endif
 
 }  // namespace
 
 void RgbRowToSurface(const uint8_t* rgb, uint32_t* out, size_t n) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  static const bool wide = __builtin_cpu_supports("avx2"), shuffles = __builtin_cpu_supports("ssse3");
+  if (wide) return RgbRowAvx2(rgb, out, n);
   if (shuffles) return RgbRowSsse3(rgb, out, n);
 #endif
   RgbRowPortable(rgb, out, n);
