@@ -138,12 +138,15 @@ void MouseRouter::leftDown(Point p) {
   pressPoint_ = p;
   Hit hit;
   bool paragraphDragStarted = false;
+  const uint64_t epoch = epoch_;
   for (Page* page : PagesUnderPointer(host_.pages())) {
     if (PageObject* o = pressPage(*page, p, paragraphDragStarted)) {
       hit = {page, o};
       break;
     }
   }
+  // A video started by a press target may run scripts that change the pages.
+  if (epoch != epoch_) return;
   captured_ = hit.object;
   capturedPage_ = hit.page;
 
@@ -209,8 +212,9 @@ PageObject* MouseRouter::pressPage(Page& page, Point p, bool& paragraphDragStart
   st.pressed = o;
   st.pressOffset = Minus(p, TopLeft(*o));
   if (In(kPressLook, o->kind)) repaint(*o);
+  const uint64_t epoch = epoch_;
   pressTargets(page, st, *o);
-  secondPressTarget(page, st, *o);
+  if (epoch == epoch_) secondPressTarget(page, st, *o);
   return o;
 }
 
