@@ -297,8 +297,9 @@ void PlayerWindow::RequestClose() {
   if (closed_) return;
   if (PageObject* exitObject = doc_.pages.masterLayer->find("CBK_EXIT", false)) {
     SetHidden(this, *doc_.pages.masterLayer, *exitObject, 0, false);
-    runScript(exitObject->script(2), *doc_.pages.masterLayer, exitObject);
+    // Before the script: it may delete its own object while it waits.
     loop_.invalidate(exitObject->rect.inflate(1));
+    runScript(exitObject->script(2), *doc_.pages.masterLayer, exitObject);
     return;
   }
   CloseNow();

@@ -227,5 +227,45 @@ TEST_F(PlayerTest, LinksChangePagesRunObjectsAndScriptText) {
   }
 }
 
+TEST_F(PlayerTest, AHeldParagraphArrowScrollsOnTimer200UntilReleased) {
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "word ";
+  Package(R"({"settings": {"pageWidth": 80, "pageHeight": 60}, "pages": [{"name": "A", "objects": [
+                {"kind": "Paragraph", "name": "P", "rect": [0, 0, 60, 40], "caption": ")" + words + R"("}]}]})");
+  ASSERT_TRUE(StartAndShow());
+  loop_->paintNow();  // lays the paragraph out
+  PageObject& paragraph = *Find("P");
+  ASSERT_TRUE(paragraph.run.paragraph);
+  ParagraphLayout& layout = *paragraph.run.paragraph;
+  ASSERT_GT(layout.lineCount, layout.visibleLines + 3);
+  // What pressing the down arrow does: the first repeat comes after 200 ms, then every 50.
+  layout.downPressed = true;
+  loop_->setTimer(kTimerParagraph, 200);
+  RunFor(199);
+  EXPECT_EQ(layout.firstLine, 0);
+  RunFor(101);
+  EXPECT_EQ(layout.firstLine, 2);
+  layout.downPressed = false;
+  RunFor(100);
+  EXPECT_EQ(layout.firstLine, 2);
+  EXPECT_FALSE(loop_->hasTimer(kTimerParagraph));
+}
+
+TEST_F(PlayerTest, WindowCommandsSetTheWindowState) {
+  Package(CountingPages());
+  ASSERT_TRUE(StartAndShow());
+  struct Case {
+    const char* command;
+    ShowState state;
+  };
+  const Case cases[] = {{"Minimize()", ShowState::Minimized},
+                        {"Restore()", ShowState::Normal},
+                        {"Maximize()", ShowState::Maximized}};
+  for (const Case& c : cases) {
+    RunText(c.command);
+    EXPECT_EQ(display_->showState(), c.state) << c.command;
+  }
+}
+
 }  // namespace
 }  // namespace ksx

@@ -120,6 +120,21 @@ TEST_F(PlayerTest, TimersKeepRunningWhileATimedBoxIsOpen) {
   EXPECT_EQ(Number("CBK_MsgEx"), -1);
 }
 
+TEST_F(PlayerTest, ATimedBoxClosesOnlyItselfWhenAnotherOpensMeanwhile) {
+  Package(R"j({"settings": {"pageWidth": 40, "pageHeight": 30, "title": "Demo"}, "pages": [{"name": "A", "objects": [
+      {"kind": "Script", "name": "Inner", "scripts": [[], {"source": [
+         "MessageEx(\"Inner\",\"second,4,3000\")", "inner = CBK_MsgEx", "Message(\"inner done\",\"\")"]}]}]}]})j");
+  ASSERT_TRUE(StartAndShow());
+  trace_.clear();
+  const int64_t start = clock_->nowMs();
+  RunText("ScriptTimer(\"Inner\",\"100\")\r\nMessageEx(\"Outer\",\"first,4,1000\")\r\nMessage(\"done\",\"\")", 5000);
+  // The inner box keeps its whole time though the outer one's ran out meanwhile.
+  EXPECT_EQ(trace_.timeOf("message:title=Demo,text=inner done") - start, 100 + 3000);
+  EXPECT_EQ(Number("inner"), -1);
+  EXPECT_EQ(trace_.timeOf(kDone) - start, 100 + 3000);
+  EXPECT_EQ(Number("CBK_MsgEx"), -1);
+}
+
 TEST_F(PlayerTest, RunKsdReplacesTheDocumentOrStartsAnotherPlayer) {
   WriteFile(dir_ + "/Other.ksd", Build(R"({"pages": [{"name": "First"}, {"name": "Second"}]})"));
   struct Case {
