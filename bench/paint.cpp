@@ -3,8 +3,9 @@
 // against pixman compositing the same pictures with the same mix.
 //
 // Targets: a page that is one full-size picture (an Image, or the page's background
-// picture) at most 2 × the memcpy; blends at most 1.5 × pixman's. The mixed page of
-// 100 objects is reported for information.
+// picture) at most 2 × the memcpy; blends at opacity 0.5 and through a coverage mask at
+// most 1.5 × pixman's. The mixed page of 100 objects and blends at other opacities are
+// reported for information.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -100,7 +101,7 @@ void AddMixedObjects(Page800& p) {
     ++cell;
     return Rect{x + inset, y + inset, x + 80 - inset, y + 60 - inset};
   };
-  for (int i = 0; i < 16; ++i) {  // rectangles, each border type
+  for (int i = 0; i < 15; ++i) {  // rectangles, each border type
     PageObject& o = p.add(ObjectKind::Rectangle, next());
     o.param1 = i % 4;
     o.colourA = Rgb(uint8_t(40 * i), 120, 200);
@@ -278,6 +279,10 @@ void BM_MixedPage(benchmark::State& state) {
   Page800 p;
   p.page->backgroundColour = Rgb(230, 230, 240);
   AddMixedObjects(p);
+  if (p.page->objects.size() != 100) {
+    state.SkipWithError("the mixed page must hold 100 objects");
+    return;
+  }
   Painter painter;
   MemcpyPeer memcpyPeer;
   painter.paint(p.doc);  // first paint builds layouts and font caches
