@@ -531,7 +531,10 @@ int32_t PlayerWindow::messageBox(const ScriptMessageBox& box) {
   if ((box.style & 0x100) && buttons > 1) request.defaultButton = 1;
   if ((box.style & 0x200) && buttons > 2) request.defaultButton = 2;
   request.timeoutMs = int32_t(std::clamp<int64_t>(box.timeoutMs, 0, INT32_MAX));
-  switch (s_.dialogs.message(request)) {
+  const MessageResult result = s_.dialogs.message(request);
+  // The player ended while the box was open: no script goes on after it.
+  if (loop_.ending()) engine_.stopAllScripts();
+  switch (result) {
     case MessageResult::Ok: return kBoxOk;
     case MessageResult::Cancel: return kBoxCancel;
     case MessageResult::Yes: return kBoxYes;

@@ -160,12 +160,14 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
 
   PlayerWindow window(app, services, loop);
   window.seedRandom(uint32_t(o.seed));
+  // Inside the run, before the events of time 0: the first scripts may wait, and their
+  // waits must end with the run as every other wait does.
+  loop.scheduleCall(0, [&window] {
+    if (!window.closed()) window.InitWindow();
+  });
   ScheduleEvents(events, loop, display, dialogs, window);
   if (!window.Start(std::move(args))) return window.handedOver() ? kExitOk : kExitNoProject;
-  if (!window.closed()) {
-    window.InitWindow();
-    loop.run(o.runForMs);
-  }
+  if (!window.closed()) loop.run(o.runForMs);
   loop.paintNow();
   int code = kExitOk;
   if (!o.screenshotFile.empty() && !WritePng(display.presented(), o.screenshotFile))
@@ -213,7 +215,10 @@ int RunWindowed(PlayerApp& app, std::vector<std::string> args) {
   window = &player;
   if (!player.Start(std::move(args))) return player.handedOver() ? kExitOk : kExitNoProject;
   if (!player.closed()) {
-    player.InitWindow();
+    // Inside the run: a close asked for while the first scripts wait ends it.
+    loop.scheduleCall(0, [&player] {
+      if (!player.closed()) player.InitWindow();
+    });
     loop.run();
   }
   display->undoDesktopChanges();

@@ -145,5 +145,18 @@ TEST(Ksxplayer, EnterScriptsComputeWhatVarsShows) {
   EXPECT_EQ(ReadTextFile(dir / "w.json"), vars);
 }
 
+TEST(Ksxplayer, WaitsOfTheFirstScriptsEndWithTheRun) {
+  const fs::path dir = test::ScratchFolder("player");
+  WriteDocument(dir / "doc.ksd", R"j({"pages": [{"name": "P", "enterScript": {"source": [
+      "PageTimer(\"100\",\"Q\")", "Pause(\"100000\")", "late = 1"]}}, {"name": "Q", "enterScript": {"source": [
+      "MessageEx(\"Q\",\"Wait,4,100000\")", "late = 1"]}}]})j");
+  ProgramRun run = Player({"--headless", "--run-for", "300", "--trace", "t.jsonl", "--vars", "v.json", "doc.ksd"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(ReadTextFile(dir / "t.jsonl")),
+            (std::vector<std::string>{R"({"t":0,"ev":"page","name":"P"})", R"({"t":100,"ev":"page","name":"Q"})",
+                                      R"({"t":100,"ev":"message","title":"Q","text":"Wait"})"}));
+  EXPECT_EQ(ReadTextFile(dir / "v.json").find("late"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ksx
