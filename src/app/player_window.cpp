@@ -53,6 +53,20 @@ void PostMessage(MessageLoop& loop, uint32_t id) {
   loop.post(std::move(m));
 }
 
+bool IsUserInput(InputKind kind) {
+  switch (kind) {
+    case InputKind::MouseMove:
+    case InputKind::MouseDown:
+    case InputKind::MouseUp:
+    case InputKind::MouseDoubleClick:
+    case InputKind::KeyDown:
+    case InputKind::Text:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop& loop)
@@ -392,16 +406,13 @@ void PlayerWindow::Reopen() {
 }
 
 void PlayerWindow::onInput(const InputEvent& event) {
+  // The user did something: an idle page timer does not fire.
+  if (IsUserInput(event.kind)) timers_.cancelIfIdle();
   switch (event.kind) {
     case InputKind::CloseRequest:
       RequestClose();
       break;
-    case InputKind::MouseUp:
-      // Any click counts as activity: an idle page timer does not fire.
-      if (event.button == MouseButton::Left) timers_.cancelIfIdle();
-      break;
     case InputKind::KeyDown:
-      timers_.cancelIfIdle();
       if (event.key == vk::kEscape) RequestClose();
       break;
     case InputKind::Exposed:

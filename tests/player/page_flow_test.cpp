@@ -56,24 +56,26 @@ TEST_F(PlayerTest, PageCommandsChangePagesAndRunExitAndEnterScripts) {
 TEST_F(PlayerTest, DeferredPageChangesAndExitFireOnceOnTime) {
   struct Case {
     const char* commands;
-    bool click;        // a click 100 ms after the command
+    const char* input;  // what the user does 100 ms after the command
     const char* page;  // after 250 ms; "closed" when the player ended
     int entersA;
     int boxHidden;  // Box was shown before; the page's start hides it again
   };
   const Case cases[] = {
-      {"PageTimer(\"200\",\"C\")", false, "C", 1, 0},
-      {"PageTimer(\"200\",\"\")", false, "B", 1, 0},
-      {"PageTimer(\"200\",\"\")", true, "B", 1, 0},  // only the idle timer gives way to a click
-      {"PageTimer(\"200\",\"IF_IDLE\")", false, "B", 1, 0},
-      {"PageTimer(\"200\",\"IF_IDLE\")", true, "A", 1, 0},
-      {"PageTimer(\"200\",\"THIS_SCRIPT\")", false, "A", 2, 0},
-      {"PageTimer(\"200\",\"THIS_PAGE\")", false, "A", 2, 1},
-      {"PageTimer(\"200\",\"C\")\r\nPageTimer(\"0\",\"B\")", false, "A", 1, 0},  // 0 stops the pending one
-      {"PageTimer(\"200\",\"C\")\r\nPageTimer(\"200\",\"B\")", false, "B", 1, 0},  // the newer one wins
-      {"PageTimer(\"200\",\"C\")\r\nNextPage()", false, "B", 1, 0},  // a page change stops it
-      {"n = 2\r\nPageTimer(\"n*100\",\"C\")", false, "C", 1, 0},
-      {"ExitTimer(\"200\")", false, "closed", 1, 0},
+      {"PageTimer(\"200\",\"C\")", "", "C", 1, 0},
+      {"PageTimer(\"200\",\"\")", "", "B", 1, 0},
+      {"PageTimer(\"200\",\"\")", "click", "B", 1, 0},  // only the idle timer gives way to the user
+      {"PageTimer(\"200\",\"IF_IDLE\")", "", "B", 1, 0},
+      {"PageTimer(\"200\",\"IF_IDLE\")", "click", "A", 1, 0},
+      {"PageTimer(\"200\",\"IF_IDLE\")", "move", "A", 1, 0},
+      {"PageTimer(\"200\",\"IF_IDLE\")", "key", "A", 1, 0},
+      {"PageTimer(\"200\",\"THIS_SCRIPT\")", "", "A", 2, 0},
+      {"PageTimer(\"200\",\"THIS_PAGE\")", "", "A", 2, 1},
+      {"PageTimer(\"200\",\"C\")\r\nPageTimer(\"0\",\"B\")", "", "A", 1, 0},  // 0 stops the pending one
+      {"PageTimer(\"200\",\"C\")\r\nPageTimer(\"200\",\"B\")", "", "B", 1, 0},  // the newer one wins
+      {"PageTimer(\"200\",\"C\")\r\nNextPage()", "", "B", 1, 0},  // a page change stops it
+      {"n = 2\r\nPageTimer(\"n*100\",\"C\")", "", "C", 1, 0},
+      {"ExitTimer(\"200\")", "", "closed", 1, 0},
   };
   for (const Case& c : cases) {
     trace_.clear();
@@ -82,7 +84,14 @@ TEST_F(PlayerTest, DeferredPageChangesAndExitFireOnceOnTime) {
     ASSERT_TRUE(StartAndShow());
     RunText("Show(\"Box\")");
     RunText(c.commands);
-    if (c.click) ClickAfter(100, 30, 25);
+    const std::string input = c.input;
+    if (input == "click") ClickAfter(100, 30, 25);
+    if (input == "move" || input == "key") {
+      InputEvent e;
+      e.kind = input == "move" ? InputKind::MouseMove : InputKind::KeyDown;
+      e.key = 'A';
+      loop_->scheduleInput(clock_->nowMs() + 100, e);
+    }
     RunFor(150);
     EXPECT_FALSE(window_->closed()) << c.commands;
     EXPECT_EQ(Number("inA"), 1) << c.commands << ": nothing fires early";
