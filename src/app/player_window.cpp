@@ -525,12 +525,13 @@ int32_t PlayerWindow::messageBox(const ScriptMessageBox& box) {
   MessageBoxRequest request;
   request.title = box.caption;
   request.text = box.text;
-  switch (box.style & 0xF) {
-    case 1: request.buttons = MessageButtons::OkCancel; break;
-    case 3: request.buttons = MessageButtons::YesNoCancel; break;
-    case 4: request.buttons = MessageButtons::YesNo; break;
-    default: request.buttons = MessageButtons::Ok; break;
-  }
+  // The system's numbering of button sets; other values give OK.
+  static constexpr MessageButtons kSets[] = {MessageButtons::Ok,          MessageButtons::OkCancel,
+                                             MessageButtons::AbortRetryIgnore, MessageButtons::YesNoCancel,
+                                             MessageButtons::YesNo,       MessageButtons::RetryCancel,
+                                             MessageButtons::CancelTryContinue};
+  const uint32_t set = box.style & 0xF;
+  request.buttons = set < std::size(kSets) ? kSets[set] : MessageButtons::Ok;
   switch (box.style & 0xF0) {
     case 0x10: request.icon = MessageIcon::Error; break;
     case 0x20: request.icon = MessageIcon::Question; break;
@@ -548,8 +549,13 @@ int32_t PlayerWindow::messageBox(const ScriptMessageBox& box) {
   switch (result) {
     case MessageResult::Ok: return kBoxOk;
     case MessageResult::Cancel: return kBoxCancel;
+    case MessageResult::Abort: return kBoxAbort;
+    case MessageResult::Retry: return kBoxRetry;
+    case MessageResult::Ignore: return kBoxIgnore;
     case MessageResult::Yes: return kBoxYes;
     case MessageResult::No: return kBoxNo;
+    case MessageResult::TryAgain: return kBoxTryAgain;
+    case MessageResult::Continue: return kBoxContinue;
     case MessageResult::TimedOut: return kBoxTimedOut;
   }
   return kBoxTimedOut;

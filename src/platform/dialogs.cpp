@@ -1,32 +1,68 @@
 #include "platform/dialogs.h"
 
-namespace ksx {
+#include <array>
 
-int32_t ButtonCount(MessageButtons buttons) {
-  switch (buttons) {
-    case MessageButtons::Ok: return 1;
-    case MessageButtons::OkCancel: return 2;
-    case MessageButtons::YesNo: return 2;
-    case MessageButtons::YesNoCancel: return 3;
-  }
-  return 1;
+namespace ksx {
+namespace {
+
+struct ButtonSet {
+  int32_t count;
+  std::array<MessageResult, 3> results;  // left to right
+};
+
+// Indexed by MessageButtons.
+constexpr ButtonSet kButtonSets[] = {
+    {1, {MessageResult::Ok}},
+    {2, {MessageResult::Ok, MessageResult::Cancel}},
+    {2, {MessageResult::Yes, MessageResult::No}},
+    {3, {MessageResult::Yes, MessageResult::No, MessageResult::Cancel}},
+    {3, {MessageResult::Abort, MessageResult::Retry, MessageResult::Ignore}},
+    {2, {MessageResult::Retry, MessageResult::Cancel}},
+    {3, {MessageResult::Cancel, MessageResult::TryAgain, MessageResult::Continue}},
+};
+
+const ButtonSet& SetOf(MessageButtons buttons) {
+  const size_t index = size_t(buttons);
+  return kButtonSets[index < std::size(kButtonSets) ? index : 0];
 }
 
+}  // namespace
+
+int32_t ButtonCount(MessageButtons buttons) { return SetOf(buttons).count; }
+
 MessageResult ButtonResult(MessageButtons buttons, int32_t index) {
-  switch (buttons) {
-    case MessageButtons::Ok: return MessageResult::Ok;
-    case MessageButtons::OkCancel: return index == 1 ? MessageResult::Cancel : MessageResult::Ok;
-    case MessageButtons::YesNo: return index == 1 ? MessageResult::No : MessageResult::Yes;
-    case MessageButtons::YesNoCancel:
-      return index == 1 ? MessageResult::No : index == 2 ? MessageResult::Cancel : MessageResult::Yes;
-  }
-  return MessageResult::Ok;
+  const ButtonSet& set = SetOf(buttons);
+  return set.results[size_t(index >= 0 && index < set.count ? index : 0)];
 }
 
 MessageResult DefaultResult(const MessageBoxRequest& request) {
   int32_t index = request.defaultButton;
   if (index < 0 || index >= ButtonCount(request.buttons)) index = 0;
   return ButtonResult(request.buttons, index);
+}
+
+int32_t CancelIndex(MessageButtons buttons) {
+  const ButtonSet& set = SetOf(buttons);
+  for (int32_t i = 0; i < set.count; ++i) {
+    if (set.results[size_t(i)] == MessageResult::Cancel) return i;
+  }
+  return -1;
+}
+
+std::string_view ButtonLabel(MessageResult result) {
+  switch (result) {
+    case MessageResult::Ok: return "OK";
+    case MessageResult::Cancel: return "Cancel";
+    case MessageResult::Yes: return "Yes";
+    case MessageResult::No: return "No";
+    case MessageResult::Abort: return "Abort";
+    case MessageResult::Retry: return "Retry";
+    case MessageResult::Ignore: return "Ignore";
+    case MessageResult::TryAgain: return "Try Again";
+    case MessageResult::Continue: return "Continue";
+    case MessageResult::TimedOut: return "";
+  }
+  return "";
 }
 
 }  // namespace ksx

@@ -2,12 +2,13 @@
 // Boxes the user answers. Texts are Windows-1252; the implementation converts them.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ksx {
 
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore, RetryCancel, CancelTryContinue };
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageResult { Ok, Cancel, Yes, No, TimedOut };
+enum class MessageResult { Ok, Cancel, Yes, No, TimedOut, Abort, Retry, Ignore, TryAgain, Continue };
 
 struct MessageBoxRequest {
   std::string title;
@@ -23,6 +24,10 @@ int32_t ButtonCount(MessageButtons buttons);
 MessageResult ButtonResult(MessageButtons buttons, int32_t index);
 // The result of the default button (the first one when the index is out of range).
 MessageResult DefaultResult(const MessageBoxRequest& request);
+// The index of the box's Cancel button, or -1 when it has none.
+int32_t CancelIndex(MessageButtons buttons);
+// The words on the button that gives `result` ("OK", "Try Again", ...).
+std::string_view ButtonLabel(MessageResult result);
 
 class Dialogs {
  public:

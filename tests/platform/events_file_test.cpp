@@ -100,6 +100,7 @@ TEST(EventsFile, TextsAnswersAndFiles) {
       {"1 answer font Arial,12,700", EventAction::Answer, "Arial,12,700", AnswerKind::Font},
       {"1 answer button Yes", EventAction::Answer, "yes", AnswerKind::Button},
       {"1 answer button cancel", EventAction::Answer, "cancel", AnswerKind::Button},
+      {"1 answer button TryAgain", EventAction::Answer, "tryagain", AnswerKind::Button},
       {"1 screenshot out/shot 1.png", EventAction::Screenshot, "out/shot 1.png"},
       {"1 vars /tmp/v.json", EventAction::Vars, "/tmp/v.json"},
   };

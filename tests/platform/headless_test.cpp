@@ -245,6 +245,11 @@ TEST(HeadlessDialogs, TimedBoxesTimeOutUnlessAnsweredWhileOpen) {
   dialogs.setWait({});
   dialogs.queueAnswer(AnswerKind::Button, "ok");
   EXPECT_EQ(dialogs.message(timedOk), MessageResult::Ok);
+
+  MessageBoxRequest retry{"Q", "Again?", MessageButtons::CancelTryContinue, MessageIcon::None, 0, 0};
+  dialogs.queueAnswer(AnswerKind::Button, "tryagain");
+  EXPECT_EQ(dialogs.message(retry), MessageResult::TryAgain);
+  EXPECT_EQ(dialogs.message(retry), MessageResult::Cancel);  // unanswered: the default, its first button
 }
 
 TEST(HeadlessDialogs, PickerAnswersQueuePerKind) {

@@ -52,6 +52,14 @@ TEST(ZenityArguments, OneArgumentPerOptionWithTheBoxButtonsDefaultAndTimeOut) {
        {"--question", title, text, "--no-markup", "--ok-label=Yes", "--cancel-label=Cancel", "--extra-button=No"}},
       {Box(MessageButtons::YesNo, 9), 0,
        {"--question", title, text, "--no-markup", "--ok-label=Yes", "--cancel-label=No"}},
+      // Without a Cancel button the last one closes the box; with one first, it does.
+      {Box(MessageButtons::AbortRetryIgnore), 0,
+       {"--question", title, text, "--no-markup", "--ok-label=Abort", "--cancel-label=Ignore", "--extra-button=Retry"}},
+      {Box(MessageButtons::RetryCancel), 0,
+       {"--question", title, text, "--no-markup", "--ok-label=Retry", "--cancel-label=Cancel"}},
+      {Box(MessageButtons::CancelTryContinue), 0,
+       {"--question", title, text, "--no-markup", "--ok-label=Try Again", "--cancel-label=Cancel",
+        "--extra-button=Continue", "--default-cancel"}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(ZenityArguments(cases[i].request, cases[i].parent), cases[i].args) << i;
@@ -77,6 +85,11 @@ TEST(ZenityArguments, ExitStatusAndPrintedLabelGiveTheButton) {
       {MessageButtons::YesNoCancel, 0, 1, "No\n", MessageResult::No},
       {MessageButtons::YesNoCancel, 0, 1, "", MessageResult::Cancel},
       {MessageButtons::YesNoCancel, 0, 5, "", MessageResult::TimedOut},
+      {MessageButtons::AbortRetryIgnore, 0, 0, "", MessageResult::Abort},
+      {MessageButtons::AbortRetryIgnore, 0, 1, "Retry\n", MessageResult::Retry},
+      {MessageButtons::AbortRetryIgnore, 0, 1, "", MessageResult::Ignore},
+      {MessageButtons::CancelTryContinue, 0, 0, "", MessageResult::TryAgain},
+      {MessageButtons::CancelTryContinue, 0, 1, "", MessageResult::Cancel},
       {MessageButtons::Ok, 0, 255, "", std::nullopt},  // zenity could not show it
       {MessageButtons::YesNo, 0, 127, "", std::nullopt},
   };

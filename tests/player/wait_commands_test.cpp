@@ -89,6 +89,9 @@ TEST_F(PlayerTest, MessageBoxesShowTheirTextAndMessageExTimesOut) {
       {"t = 4 + 256\r\nMessageEx(\"Q\",\"Sure?,t,0\")", nullptr, "message:title=Q,text=Sure?", 7, 0},  // second default
       {"t = 1\r\nwait = 500\r\nMessageEx(\"Q\",\"Go?,t,wait\")", "ok", "message:title=Q,text=Go?", -1, 500},
       {"MessageEx(\"Q\",\"Note\")", nullptr, "message:title=Q,text=Note", 1, 0},
+      {"MessageEx(\"Q\",\"Again?,2,0\")", nullptr, "message:title=Q,text=Again?", 3, 0},   // Abort, Retry, Ignore
+      {"MessageEx(\"Q\",\"Again?,5,0\")", nullptr, "message:title=Q,text=Again?", 4, 0},   // Retry, Cancel
+      {"t = 6 + 512\r\nMessageEx(\"Q\",\"Again?,t,0\")", nullptr, "message:title=Q,text=Again?", 11, 0},
   };
   for (const Case& c : cases) {
     Package(std::string(kTicking).replace(std::string(kTicking).find(R"("objects": [)"), 12,

@@ -1,6 +1,8 @@
 #include "platform/headless/events_file.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 #include "base/ansi.h"
@@ -113,8 +115,10 @@ struct LineParser {
     } else if (kind == "button") {
       e.answerKind = AnswerKind::Button;
       std::string button = Lower(NextWord(rest));
-      if (button != "ok" && button != "cancel" && button != "yes" && button != "no") {
-        return fail("expected a button: ok, cancel, yes or no");
+      static constexpr std::string_view kButtons[] = {"ok",    "cancel", "yes",      "no",      "abort",
+                                                      "retry", "ignore", "tryagain", "continue"};
+      if (std::find(std::begin(kButtons), std::end(kButtons), button) == std::end(kButtons)) {
+        return fail("expected a button: ok, cancel, yes, no, abort, retry, ignore, tryagain or continue");
       }
       if (!atEnd()) return fail("unexpected text after the button");
       e.text = button;

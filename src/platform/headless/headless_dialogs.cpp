@@ -1,13 +1,19 @@
 #include "platform/headless/headless_dialogs.h"
 
+#include <utility>
+
 namespace ksx {
 namespace {
 
 std::optional<MessageResult> ResultFromName(std::string_view name) {
-  if (name == "ok") return MessageResult::Ok;
-  if (name == "cancel") return MessageResult::Cancel;
-  if (name == "yes") return MessageResult::Yes;
-  if (name == "no") return MessageResult::No;
+  static constexpr std::pair<std::string_view, MessageResult> kNames[] = {
+      {"ok", MessageResult::Ok},         {"cancel", MessageResult::Cancel}, {"yes", MessageResult::Yes},
+      {"no", MessageResult::No},         {"abort", MessageResult::Abort},   {"retry", MessageResult::Retry},
+      {"ignore", MessageResult::Ignore}, {"tryagain", MessageResult::TryAgain}, {"continue", MessageResult::Continue},
+  };
+  for (const auto& [known, result] : kNames) {
+    if (name == known) return result;
+  }
   return std::nullopt;
 }
 

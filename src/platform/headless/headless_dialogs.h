@@ -28,7 +28,7 @@ class HeadlessDialogs final : public Dialogs {
   MessageResult message(const MessageBoxRequest& request) override;
 
   // Queues the answer for the next dialog of that kind (Windows-1252; for buttons one of
-  // "ok", "cancel", "yes", "no").
+  // "ok", "cancel", "yes", "no", "abort", "retry", "ignore", "tryagain", "continue").
   void queueAnswer(AnswerKind kind, std::string value);
   // The oldest queued answer of that kind; none means the dialog is cancelled.
   std::optional<std::string> takeAnswer(AnswerKind kind);

@@ -27,16 +27,31 @@ int64_t SteadyNowMs() {
 // The button a box gives when it is closed without one: Cancel where there is one,
 // else the default.
 MessageResult ClosedResult(const MessageBoxRequest& request) {
-  switch (request.buttons) {
-    case MessageButtons::OkCancel:
-    case MessageButtons::YesNoCancel: return MessageResult::Cancel;
-    default: return DefaultResult(request);
-  }
+  return CancelIndex(request.buttons) >= 0 ? MessageResult::Cancel : DefaultResult(request);
 }
 
-// Where zenity's second button (the one --default-cancel focuses) sits among ours.
-int32_t CancelLabelIndex(MessageButtons buttons) {
-  return buttons == MessageButtons::YesNoCancel ? 2 : 1;
+// How our buttons sit on zenity's: its cancel button (the one closing the box presses
+// and --default-cancel focuses) is our Cancel, else our last button; its OK button is
+// the first of the others, and a third button is its extra button.
+struct ZenityButtons {
+  int32_t ok = 0;
+  int32_t cancel = -1;
+  int32_t extra = -1;
+};
+
+ZenityButtons ZenityLayout(MessageButtons buttons) {
+  const int32_t count = ButtonCount(buttons);
+  ZenityButtons z;
+  if (count < 2) return z;
+  const int32_t cancel = CancelIndex(buttons);
+  z.cancel = cancel >= 0 ? cancel : count - 1;
+  z.ok = z.cancel == 0 ? 1 : 0;
+  if (count == 3) z.extra = 3 - z.ok - z.cancel;
+  return z;
+}
+
+std::string LabelOf(MessageButtons buttons, int32_t index) {
+  return std::string(ButtonLabel(ButtonResult(buttons, index)));
 }
 
 int32_t DefaultIndex(const MessageBoxRequest& request) {
@@ -109,19 +124,11 @@ std::vector<std::string> ZenityArguments(const MessageBoxRequest& request, uint6
   args.push_back("--title=" + AnsiToUtf8(request.title));
   args.push_back("--text=" + AnsiToUtf8(request.text));
   args.push_back("--no-markup");
-  switch (request.buttons) {
-    case MessageButtons::Ok: args.push_back("--ok-label=OK"); break;
-    case MessageButtons::OkCancel:
-      args.insert(args.end(), {"--ok-label=OK", "--cancel-label=Cancel"});
-      break;
-    case MessageButtons::YesNo: args.insert(args.end(), {"--ok-label=Yes", "--cancel-label=No"}); break;
-    case MessageButtons::YesNoCancel:
-      args.insert(args.end(), {"--ok-label=Yes", "--cancel-label=Cancel", "--extra-button=No"});
-      break;
-  }
-  if (request.buttons != MessageButtons::Ok && DefaultIndex(request) == CancelLabelIndex(request.buttons)) {
-    args.push_back("--default-cancel");
-  }
+  const ZenityButtons z = ZenityLayout(request.buttons);
+  args.push_back("--ok-label=" + LabelOf(request.buttons, z.ok));
+  if (z.cancel >= 0) args.push_back("--cancel-label=" + LabelOf(request.buttons, z.cancel));
+  if (z.extra >= 0) args.push_back("--extra-button=" + LabelOf(request.buttons, z.extra));
+  if (z.cancel >= 0 && DefaultIndex(request) == z.cancel) args.push_back("--default-cancel");
   if (request.timeoutMs > 0) {
     // Whole seconds, rounded up; the box is closed on time by its owner anyway.
     args.push_back("--timeout=" + std::to_string((int64_t(request.timeoutMs) + 999) / 1000));
@@ -132,16 +139,15 @@ std::vector<std::string> ZenityArguments(const MessageBoxRequest& request, uint6
 
 std::optional<MessageResult> ZenityOutcome(const MessageBoxRequest& request, int exitStatus,
                                            std::string_view output) {
+  const ZenityButtons z = ZenityLayout(request.buttons);
   switch (exitStatus) {
-    case 0:
-      return request.buttons == MessageButtons::Ok || request.buttons == MessageButtons::OkCancel
-                 ? MessageResult::Ok
-                 : MessageResult::Yes;
+    case 0: return ButtonResult(request.buttons, z.ok);
     case 1:
-      // The second button, an extra button (which prints its label), or the box closed.
-      if (request.buttons == MessageButtons::YesNoCancel && Trim(output) == "No") return MessageResult::No;
-      if (request.buttons == MessageButtons::YesNo) return MessageResult::No;
-      return ClosedResult(request);
+      // The cancel button, the extra button (which prints its label), or the box closed.
+      if (z.extra >= 0 && Trim(output) == LabelOf(request.buttons, z.extra)) {
+        return ButtonResult(request.buttons, z.extra);
+      }
+      return z.cancel >= 0 ? ButtonResult(request.buttons, z.cancel) : ClosedResult(request);
     case 5: return MessageResult::TimedOut;
     default: return std::nullopt;
   }
@@ -238,15 +244,15 @@ std::optional<MessageResult> ZenityBox::poll(int64_t nowMs) {
 }
 
 MessageResult SdlMessageBox(const MessageBoxRequest& request) {
-  static constexpr const char* kLabels[][3] = {
-      {"OK"}, {"OK", "Cancel"}, {"Yes", "No"}, {"Yes", "No", "Cancel"}};
   int32_t count = ButtonCount(request.buttons);
+  std::string labels[3];
+  for (int32_t i = 0; i < count; ++i) labels[i] = LabelOf(request.buttons, i);
   int32_t defaultIndex = DefaultIndex(request);
   SDL_MessageBoxButtonData buttons[3] = {};
-  bool hasCancel = request.buttons == MessageButtons::OkCancel || request.buttons == MessageButtons::YesNoCancel;
+  bool hasCancel = CancelIndex(request.buttons) >= 0;
   for (int32_t i = 0; i < count; ++i) {
     buttons[i].buttonid = i;
-    buttons[i].text = kLabels[int(request.buttons)][i];
+    buttons[i].text = labels[i].c_str();
     if (i == defaultIndex) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
     bool isCancel = ButtonResult(request.buttons, i) == MessageResult::Cancel;
     // Escape closes the box: Cancel where there is one, else the default.
