@@ -38,7 +38,8 @@ void StoreVariables(const PageObject& box, std::string_view text, EditBoxHost& h
 
 void EditBoxPress(PageObject& box, Point at, bool keepSelection, EditBoxHost& host) {
   EditState& e = EnsureEditState(box);
-  if (e.box.isEmpty()) e.box = VisualRect(box);  // pressed before its first paint
+  // Where the object is now, which a script may have moved since the last paint.
+  e.box = VisualRect(box);
   if (EditPress(e, at, keepSelection)) host.invalidate(ChangedArea(box, e));
 }
 

@@ -273,6 +273,12 @@ TEST_F(EditPage, PressAndDragSelectByCharacter) {
   Paint(page, fonts);
   EXPECT_EQ(box.run.edit->caret, 4) << "after the release the pointer selects nothing";
   EXPECT_TRUE(window.invalid.contains({25, 15}));
+
+  // Moved by a script since its last paint, the box takes presses where it is now.
+  EditBoxLoseFocus(box, window);
+  box.rect = box.rect.offset(0, 100);
+  EditBoxPress(box, {25, 115}, false, window);
+  EXPECT_TRUE(box.run.edit->focused);
 }
 
 }  // namespace
