@@ -17,6 +17,9 @@
 #include "document/object_operations.h"
 #include "render/animated_gif_draw.h"
 #include "render/codecs/gif_decoder.h"
+#include "app/window_interaction.h"
+#include "input/fades.h"
+#include "render/child_view_region.h"
 #include "render/page_painter.h"
 #include "script/command_table.h"
 #include "script/commands.h"
@@ -74,6 +77,27 @@ PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop
   loop_.setSink(this);
   evaluator_.setOwner(this);
   RegisterCommands();
+  interaction_ = std::make_unique<WindowInteraction>(*this, s_, loop_, fonts_);
+  ConnectInteraction();
+}
+
+// The mouse, keys, edit boxes and fades take part in page changes and timer ticks.
+void PlayerWindow::ConnectInteraction() {
+  MouseRouter& router = interaction_->router();
+  hooks_.resetInteraction = [&router](Page& page) { router.resetPage(page); };
+  hooks_.rehover = [&router](Point p, uint32_t buttons) { router.move(p, buttons); };
+  hooks_.objectRemoved = [&router](Page&, PageObject& object) { router.forgetObject(&object); };
+  hooks_.fadeStep = [this](Page& page) {
+    StepFades(this, page, [this](PageObject& object) { invalidate(BoundingRect(object), true); });
+  };
+  hooks_.copyEditBoxes = [this] {
+    if (Page* page = doc_.pages.currentPage) StoreEditBoxesVariables(*page, *interaction_);
+  };
+  hooks_.editTextChanged = [this](PageObject& box) { EditBoxSetText(box, box.caption, *interaction_); };
+  hooks_.focusEditBox = [this, &router](Page& page, PageObject& box) {
+    EditBoxSelectAll(box, *interaction_);
+    router.setFocusedEditBox(page, &box);
+  };
 }
 
 PageTimers::Parts PlayerWindow::TimerParts() {
@@ -214,6 +238,7 @@ bool PlayerWindow::OpenDocument(const std::string& documentPath) {
   deletions_.clear();
   ++documentEpoch_;
   pageChange_.documentReplaced();
+  interaction_->router().resetAll();
   for (int32_t id = kFirstFrameTimer; id <= kLastFrameTimer; ++id) loop_.killTimer(id);
   loop_.killTimer(kTimerEffects);
   loop_.killTimer(kTimerEnterScript);
@@ -408,6 +433,7 @@ void PlayerWindow::Reopen() {
 void PlayerWindow::onInput(const InputEvent& event) {
   // The user did something: an idle page timer does not fire.
   if (IsUserInput(event.kind)) timers_.cancelIfIdle();
+  if (interaction_->onInput(event)) return;
   switch (event.kind) {
     case InputKind::CloseRequest:
       RequestClose();
@@ -441,7 +467,10 @@ void PlayerWindow::onPaint(const Rect& clip) {
   s_.display.present(client_, area);
 }
 
-void PlayerWindow::onTimer(int32_t id) { timers_.onTimer(id); }
+void PlayerWindow::onTimer(int32_t id) {
+  if (id == kTimerBubble) return interaction_->onBubbleTimer();
+  timers_.onTimer(id);
+}
 
 void PlayerWindow::onObjectTimer(const ObjectKey& key) { loop_.killObjectTimer(key); }
 
@@ -457,7 +486,7 @@ void PlayerWindow::startFrameTimer(PageObject& animation) { timers_.startFrameTi
 
 // Fades, hosted windows and media arrive with their own parts; until then there is
 // nothing of that kind to end, show or move.
-void PlayerWindow::cancelFade(Page&, PageObject&) {}
+void PlayerWindow::cancelFade(Page& page, PageObject& object) { CancelFade(page, object); }
 void PlayerWindow::showHostedWindows(Page&, PageObject&, bool) {}
 void PlayerWindow::moveHostedWindows(Page&, PageObject&) {}
 

@@ -3,6 +3,7 @@
 // the document, the variables and the command-line arguments, starts up from a
 // package or a document, and handles the window's messages and timers.
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -25,6 +26,8 @@
 #include "script/script_host.h"
 
 namespace ksx {
+
+class WindowInteraction;
 
 class PlayerWindow final : public MessageSink, public PageHost, public ScriptHost, public EvaluatorHost {
  public:
@@ -131,6 +134,7 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   // Compiles script text and runs it once without a current object.
   void RunScriptText(std::string_view text, bool showMessages);
   void RegisterCommands();
+  void ConnectInteraction();
   void OpenLink(const std::string& link);
   void DeleteObjectNow(const Message& message);
   ClockReading ReadClock() const;
@@ -159,6 +163,7 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   uint64_t documentEpoch_ = 0;
   Surface32 client_;
   FontCache fonts_;
+  std::unique_ptr<WindowInteraction> interaction_;
 
   std::vector<std::string> args_;
   std::string documentPath_;

@@ -1,0 +1,239 @@
+#include "app/window_interaction.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/player_window.h"
+#include "document/object_operations.h"
+#include "input/fades.h"
+#include "platform/run_request.h"
+
+namespace ksx {
+namespace {
+
+Point Where(const InputEvent& e) { return {e.x, e.y}; }
+
+}  // namespace
+
+WindowInteraction::WindowInteraction(PlayerWindow& window, PlayerServices& services, MessageLoop& loop,
+                                     FontCache& fonts)
+    : w_(window), s_(services), loop_(loop), bubble_(fonts) {
+  bubble_.setSize(10);
+}
+
+bool WindowInteraction::onInput(const InputEvent& e) {
+  switch (e.kind) {
+    case InputKind::MouseMove:
+      if (!router_.setCursorRequest()) s_.display.setCursor(SystemCursor::Arrow);
+      router_.move(Where(e), buttons_);
+      return true;
+    case InputKind::MouseDown:
+      if (e.button == MouseButton::Right) {
+        buttons_ |= kRightButtonHeld;
+        router_.rightDown(Where(e));
+      } else {
+        buttons_ |= kLeftButtonHeld;
+        router_.leftDown(Where(e));
+      }
+      return true;
+    case InputKind::MouseDoubleClick:
+      buttons_ |= kLeftButtonHeld;
+      router_.doubleClick(Where(e));
+      return true;
+    case InputKind::MouseUp:
+      if (e.button == MouseButton::Right) {
+        buttons_ &= ~kRightButtonHeld;
+        router_.rightUp(Where(e));
+      } else {
+        buttons_ &= ~kLeftButtonHeld;
+        router_.leftUp(Where(e));
+      }
+      return true;
+    case InputKind::KeyDown:
+      return onKey(e);
+    case InputKind::KeyUp:
+      TrackHeldArrow(held_, e.key, false);
+      return false;
+    case InputKind::Text:
+      if (Page* page = pages().currentPage) {
+        RouteEditText(*page, e.text, *this);
+        bubble_.hide();
+        presentBubble();
+      }
+      return true;
+    case InputKind::Deactivated:
+      if (Page* page = pages().currentPage) EditBoxesLoseFocus(*page, *this);
+      return false;
+    default:
+      return false;
+  }
+}
+
+// Hot keys of a focused edit box first, then key scripts, then the box's own editing.
+bool WindowInteraction::onKey(const InputEvent& e) {
+  TrackHeldArrow(held_, e.key, true);
+  Page* page = pages().currentPage;
+  if (!page) return false;
+  if (EditBoxHotKey(*page, router_.captured(), e.key, e.modifiers, *this)) return true;
+  if (router_.key(e.key, ModifiersOf(e.modifiers), held_)) return true;
+  page = pages().currentPage;  // a key script may have changed the page
+  if (!page) return true;
+  const bool used = RouteEditKey(*page, e.key, e.modifiers, *this);
+  router_.setFocusedEditBox(*page, FocusedEditBox(*page));  // Tab moves the focus
+  return used;
+}
+
+CPageManager& WindowInteraction::pages() { return w_.document().pages; }
+
+void WindowInteraction::runObjectScript(Page& page, PageObject& object, int slot) {
+  w_.runScript(object.script(slot), page, &object);
+}
+
+void WindowInteraction::invalidate(const Rect& rect) { w_.invalidate(rect, true); }
+void WindowInteraction::invalidateWindow() { w_.invalidateWindow(); }
+
+void WindowInteraction::setHidden(Page& page, PageObject& object, bool hidden) {
+  SetHidden(&w_, page, object, hidden, false);
+}
+
+void WindowInteraction::startFadeTimer(int32_t timerId) { w_.setTimer(timerId, 100); }
+void WindowInteraction::startParagraphRepeat() { w_.setTimer(200, 200); }
+
+void WindowInteraction::videoPress(PageObject&, VideoPress) { w_.unsupported("video press action"); }
+
+void WindowInteraction::changePage(PageStep step, Point pointer, uint32_t buttons) {
+  w_.pageChange().changePage(int32_t(step), {}, pointer, buttons);
+}
+
+void WindowInteraction::changePageNamed(std::string_view name, Point pointer, uint32_t buttons) {
+  w_.pageChange().changePage(kPageByName, name, pointer, buttons);
+}
+
+void WindowInteraction::exitPlayer() { w_.CloseNow(); }
+void WindowInteraction::minimiseWindow() { w_.windowCommand(WindowCommand::Minimize); }
+
+void WindowInteraction::openDocument(std::string_view document, std::string_view startPage) {
+  w_.openDocumentLater(w_.expandPath(document), std::string(startPage));
+}
+
+uint32_t WindowInteraction::launch(int32_t mode, std::string_view target, std::string_view parameters) {
+  if (mode == 5) return w_.startPlayer(w_.expandPath(target), std::string(parameters));
+  LaunchRequest request;
+  request.target = std::string(target);
+  request.params = std::string(parameters);
+  const std::string expanded = w_.expandPath(target);
+  const std::optional<std::string> resolved = w_.resolveFile(expanded);
+  request.path = resolved ? *resolved : expanded;
+  if (mode == 1) {
+    if (IsBatchFile(request.path)) {
+      w_.unsupported("batch file");
+      return 0;
+    }
+    const RunOptions options = ParseRunOptions(parameters);
+    request.mode = LaunchMode::Program;
+    request.arguments = SplitCommandLine(options.programParameters);
+    request.wait = options.wait;
+    // While a program runs to its end the window still repaints.
+    request.whileWaiting = [this] {
+      loop_.paintNow();
+      return !loop_.ending();
+    };
+  } else {
+    request.mode = mode == 2 ? LaunchMode::Folder : LaunchMode::Open;
+  }
+  const LaunchResult result = s_.launcher.launch(request);
+  if (!result.started) {
+    w_.showMessage(result.errorText.empty() ? LaunchErrorMessage(result.errorCode, request.path) : result.errorText);
+    return 0;
+  }
+  return result.finished ? result.exitCode : 0;
+}
+
+void WindowInteraction::setNumber(std::string_view variable, double value) {
+  w_.variables().setNumber(variable, value);
+}
+
+void WindowInteraction::setText(std::string_view variable, std::string_view text) {
+  w_.variables().setText(variable, text);
+}
+
+void WindowInteraction::showInObjectNamed(std::string_view name, std::string_view text) {
+  if (PageObject* object = w_.engine().findObject(name, false)) {
+    object->caption = std::string(text);
+    invalidate(object->rect.inflate(2));
+  }
+}
+
+void WindowInteraction::cancelIdleTimer() { w_.timers().cancelIfIdle(); }
+void WindowInteraction::captureMouse(bool capture) { s_.display.captureMouse(capture); }
+
+WindowDragFacts WindowInteraction::windowDragFacts() {
+  const DocumentSettings& settings = w_.document().settings;
+  return {settings.showCaption != 0, settings.dragWindow != 0, false};
+}
+
+Point WindowInteraction::cursorOnScreen() { return s_.display.cursorScreenPosition(); }
+Point WindowInteraction::windowPosition() { return s_.display.position(); }
+void WindowInteraction::moveWindow(Point topLeft) { s_.display.setPosition(topLeft); }
+
+void WindowInteraction::setCursor(const CursorImage& cursor) {
+  auto known = std::find_if(cursorHandles_.begin(), cursorHandles_.end(),
+                            [&](const auto& entry) { return entry.first == &cursor; });
+  if (known == cursorHandles_.end())
+    known = cursorHandles_.insert(cursorHandles_.end(),
+                                  {&cursor, s_.display.createCursor(cursor.picture, cursor.hotSpot)});
+  s_.display.setCursor(known->second);
+}
+
+void WindowInteraction::editBoxContextMenu(PageObject&, Point) { w_.unsupported("edit box menu"); }
+
+BubbleScreen WindowInteraction::bubbleScreen() const {
+  const WindowSize desktop = s_.display.screenSize();
+  const Point outer = s_.display.position();
+  const FrameExtents frame = s_.display.frameExtents(s_.display.style());
+  return {{outer.x + frame.left, outer.y + frame.top}, desktop.width, desktop.height};
+}
+
+void WindowInteraction::showBubble(std::string_view text, Point at) {
+  bubble_.request(at, text, loop_.now(), bubbleScreen());
+  presentBubble();
+}
+
+void WindowInteraction::trackBubble(Point at) {
+  bubble_.track(at);
+  presentBubble();
+}
+
+void WindowInteraction::hideBubble() {
+  bubble_.hide();
+  presentBubble();
+}
+
+void WindowInteraction::onBubbleTimer() {
+  loop_.killTimer(kTimerBubble);
+  bubble_.tick(loop_.now(), bubbleScreen());
+  presentBubble();
+}
+
+// Shows what the bubble decided and waits for its next moment.
+void WindowInteraction::presentBubble() {
+  if (bubble_.revision() != bubbleRevision_) {
+    bubbleRevision_ = bubble_.revision();
+    if (bubble_.shown())
+      s_.display.showPopup(bubble_.picture(), bubble_.position());
+    else
+      s_.display.hidePopup();
+  }
+  if (const auto due = bubble_.timerDue())
+    loop_.setTimer(kTimerBubble, std::max<int64_t>(*due - loop_.now(), 0));
+  else
+    loop_.killTimer(kTimerBubble);
+}
+
+void WindowInteraction::updateNow() { loop_.paintNow(); }
+
+int32_t WindowInteraction::plugInMouseLevel(PageObject&) { return 0; }
+void WindowInteraction::plugInMouse(PageObject&, PlugInMouse, Point) { w_.unsupported("PlugIn"); }
+
+}  // namespace ksx

@@ -1,0 +1,95 @@
+#pragma once
+// The player window's side of the mouse, the keys, edit boxes and bubble help: it feeds
+// window input to the router and carries out what the router and the edit boxes decide.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "app/message_loop.h"
+#include "app/player_services.h"
+#include "input/bubble_help.h"
+#include "input/cursors.h"
+#include "input/edit_box.h"
+#include "input/interaction_host.h"
+#include "input/key_names.h"
+#include "input/mouse_router.h"
+#include "platform/input_event.h"
+
+namespace ksx {
+
+class PlayerWindow;
+
+// The window timer that shows a bubble once the pointer has rested.
+inline constexpr int32_t kTimerBubble = 701;
+
+class WindowInteraction final : public InteractionHost, public EditBoxHost {
+ public:
+  WindowInteraction(PlayerWindow& window, PlayerServices& services, MessageLoop& loop, FontCache& fonts);
+
+  // Mouse and key events of the window; true when the event was used.
+  bool onInput(const InputEvent& event);
+  void onBubbleTimer();
+  MouseRouter& router() { return router_; }
+
+  // InteractionHost
+  CPageManager& pages() override;
+  void runObjectScript(Page& page, PageObject& object, int slot) override;
+  void invalidate(const Rect& rect) override;
+  void invalidateWindow() override;
+  void setHidden(Page& page, PageObject& object, bool hidden) override;
+  void startFadeTimer(int32_t timerId) override;
+  void startParagraphRepeat() override;
+  void videoPress(PageObject& video, VideoPress action) override;
+  void changePage(PageStep step, Point pointer, uint32_t buttons) override;
+  void changePageNamed(std::string_view name, Point pointer, uint32_t buttons) override;
+  void exitPlayer() override;
+  void minimiseWindow() override;
+  void openDocument(std::string_view document, std::string_view startPage) override;
+  uint32_t launch(int32_t mode, std::string_view target, std::string_view parameters) override;
+  void setNumber(std::string_view variable, double value) override;
+  void showInObjectNamed(std::string_view name, std::string_view text) override;
+  void cancelIdleTimer() override;
+  void captureMouse(bool capture) override;
+  WindowDragFacts windowDragFacts() override;
+  Point cursorOnScreen() override;
+  Point windowPosition() override;
+  void moveWindow(Point topLeft) override;
+  const CursorTable& cursors() override { return cursors_; }
+  void setCursor(const CursorImage& cursor) override;
+  void focusKeyboardWindow() override {}
+  void editBoxPress(PageObject& box, Point at, bool keepSelection) override { EditBoxPress(box, at, keepSelection, *this); }
+  void editBoxDrag(PageObject& box, Point at, bool buttonDown) override { EditBoxDrag(box, at, buttonDown, *this); }
+  void editBoxRelease(PageObject& box) override { EditBoxRelease(box); }
+  void editBoxSelectAll(PageObject& box) override { EditBoxSelectAll(box, *this); }
+  void editBoxLoseFocus(PageObject& box) override { EditBoxLoseFocus(box, *this); }
+  void editBoxContextMenu(PageObject& box, Point at) override;
+  void showBubble(std::string_view text, Point at) override;
+  void trackBubble(Point at) override;
+  void hideBubble() override;
+  int32_t plugInMouseLevel(PageObject& plugIn) override;
+  void plugInMouse(PageObject& plugIn, PlugInMouse event, Point relative) override;
+
+  // EditBoxHost (setNumber, runScript and invalidation are shared with the router's)
+  void setText(std::string_view variable, std::string_view text) override;
+  void runScript(Page& page, PageObject& object, int slot) override { runObjectScript(page, object, slot); }
+  void updateNow() override;
+  Clipboard& clipboard() override { return s_.clipboard; }
+
+ private:
+  bool onKey(const InputEvent& event);
+  BubbleScreen bubbleScreen() const;
+  void presentBubble();
+
+  PlayerWindow& w_;
+  PlayerServices& s_;
+  MessageLoop& loop_;
+  MouseRouter router_{*this};
+  CursorTable cursors_;
+  CBubble bubble_;
+  uint64_t bubbleRevision_ = 0;
+  std::vector<std::pair<const CursorImage*, CursorHandle>> cursorHandles_;
+  HeldArrows held_;
+  uint32_t buttons_ = 0;
+};
+
+}  // namespace ksx
