@@ -325,7 +325,12 @@ void MetafileDevice::moveTo(DPoint p) {
 void MetafileDevice::lineTo(DPoint p) {
   const DPoint line[] = {dc_.position, p};
   dc_.position = p;
-  const auto pts = mapPoints(line);
+  drawFromPosition(line);
+}
+
+// Lines that go on from the current position: strokes, or the open figure of a path.
+void MetafileDevice::drawFromPosition(std::span<const DPoint> points) {
+  const auto pts = mapPoints(points);
   if (!pts) return;
   if (inPath_) {
     addFigure(*pts, false, figureOpen_);
@@ -347,14 +352,7 @@ void MetafileDevice::polylineTo(std::span<const DPoint> points) {
   std::vector<DPoint> all{dc_.position};
   all.insert(all.end(), points.begin(), points.end());
   dc_.position = points.back();
-  const auto pts = mapPoints(all);
-  if (!pts) return;
-  if (inPath_) {
-    addFigure(*pts, false, figureOpen_);
-    figureOpen_ = true;
-  } else {
-    stroke(*pts);
-  }
+  drawFromPosition(all);
 }
 
 void MetafileDevice::polyBezier(std::span<const DPoint> points) {

@@ -147,6 +147,7 @@ class MetafileDevice {
   Pen canvasPen() const;
   Brush canvasBrush() const;
   void stroke(std::span<const Point> points);
+  void drawFromPosition(std::span<const DPoint> points);
   void fillAndStroke(std::span<const std::vector<Point>> polygons, bool fill, bool outline);
   void shape(std::vector<Point> points, bool closed);  // one figure, drawn or added to the path
   void addFigure(std::vector<Point> points, bool closed, bool continues);
