@@ -117,23 +117,30 @@ struct Best {
   bool ran = false;
 } gBest, gMoveBest;
 
+// One iteration: the plain rectangle loop, then `ours` over the same points, counting
+// what `ours` allocates; the best times of each are kept.
+template <typename Ours>
+void TimeBoth(benchmark::State& state, const Scene& scene, Best& best, size_t& found, Ours ours) {
+  const auto t0 = Clock::now();
+  for (Point p : scene.points) found += PlainHit(*scene.pages.currentPage, p) != nullptr;
+  const auto t1 = Clock::now();
+  const int64_t before = gAllocations.load();
+  for (Point p : scene.points) ours(p);
+  const int64_t allocated = gAllocations.load() - before;
+  const auto t2 = Clock::now();
+  state.SetIterationTime(Seconds(t2 - t1));
+  best.plain = std::min(best.plain, Seconds(t1 - t0));
+  best.ours = std::min(best.ours, Seconds(t2 - t1));
+  best.allocations = std::max(best.allocations, allocated);
+  best.ran = true;
+}
+
 void BM_PointerSearch(benchmark::State& state) {
   Scene scene;
   size_t found = 0;
   for (auto _ : state) {
     // Both runs in every iteration, so clock changes of the machine fall on both alike.
-    const auto t0 = Clock::now();
-    for (Point p : scene.points) found += PlainHit(*scene.pages.currentPage, p) != nullptr;
-    const auto t1 = Clock::now();
-    const int64_t before = gAllocations.load();
-    for (Point p : scene.points) found += ObjectUnderPointer(scene.pages, p).object != nullptr;
-    const int64_t allocated = gAllocations.load() - before;
-    const auto t2 = Clock::now();
-    state.SetIterationTime(Seconds(t2 - t1));
-    gBest.plain = std::min(gBest.plain, Seconds(t1 - t0));
-    gBest.ours = std::min(gBest.ours, Seconds(t2 - t1));
-    gBest.allocations = std::max(gBest.allocations, allocated);
-    gBest.ran = true;
+    TimeBoth(state, scene, gBest, found, [&](Point p) { found += ObjectUnderPointer(scene.pages, p).object != nullptr; });
   }
   benchmark::DoNotOptimize(found);
   state.counters["ours_us"] = gBest.ours * 1e6;
@@ -198,18 +205,7 @@ void BM_RouterMove(benchmark::State& state) {
   router.move({0, 0}, 0);  // the pages' state is made on the first move
   size_t found = 0;
   for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (Point p : scene.points) found += PlainHit(*scene.pages.currentPage, p) != nullptr;
-    const auto t1 = Clock::now();
-    const int64_t before = gAllocations.load();
-    for (Point p : scene.points) router.move(p, 0);
-    const int64_t allocated = gAllocations.load() - before;
-    const auto t2 = Clock::now();
-    state.SetIterationTime(Seconds(t2 - t1));
-    gMoveBest.plain = std::min(gMoveBest.plain, Seconds(t1 - t0));
-    gMoveBest.ours = std::min(gMoveBest.ours, Seconds(t2 - t1));
-    gMoveBest.allocations = std::max(gMoveBest.allocations, allocated);
-    gMoveBest.ran = true;
+    TimeBoth(state, scene, gMoveBest, found, [&](Point p) { router.move(p, 0); });
   }
   benchmark::DoNotOptimize(found);
   benchmark::DoNotOptimize(host.repainted());

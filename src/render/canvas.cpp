@@ -114,6 +114,17 @@ bool Canvas::isVisible(const Rect& r) const {
   return false;
 }
 
+std::vector<Rect> Canvas::surfaceParts(const Rect& r) const {
+  std::vector<Rect> parts;
+  if (r.isEmpty()) return parts;
+  const Rect d = toDevice(r);
+  for (const Rect& c : deviceClip()) {
+    const Rect part = c.intersect(d);
+    if (!part.isEmpty()) parts.push_back(part);
+  }
+  return parts;
+}
+
 void Canvas::fillDevice(const Rect& r, uint32_t pixel) {
   if (r.isEmpty()) return;
   const int32_t stride = surface_->width;

@@ -84,6 +84,9 @@ class Canvas {
   Rect clipBox() const;
   // Whether any pixel of `r` may be drawn (the clip test before an object draws).
   bool isVisible(const Rect& r) const;
+  // The parts of `r` that may be drawn, in surface pixels, top to bottom: for routines
+  // that work on the surface's rows themselves.
+  std::vector<Rect> surfaceParts(const Rect& r) const;
 
   // Saving and restoring the drawing state (origin, clip, pen, brush).
   struct State {

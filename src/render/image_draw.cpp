@@ -12,29 +12,13 @@
 namespace ksx {
 namespace {
 
-// The parts of `r` the canvas may draw, in surface pixels.
-std::vector<Rect> SurfaceParts(const Canvas& canvas, const Rect& r) {
-  const Surface32& s = canvas.surface();
-  if (s.width <= 0 || s.height <= 0 || s.pixels.size() < size_t(s.width) * size_t(s.height)) return {};
-  const Point o = canvas.windowOrigin();
-  const Rect surfaceArea{o.x, o.y, SaturateTo<int32_t>(int64_t(o.x) + s.width),
-                         SaturateTo<int32_t>(int64_t(o.y) + s.height)};
-  Region visible(r.intersect(surfaceArea));
-  if (canvas.clip()) visible = visible.intersect(*canvas.clip());
-  std::vector<Rect> parts;
-  for (const Rect& v : visible.rects())
-    parts.push_back({int32_t(int64_t(v.left) - o.x), int32_t(int64_t(v.top) - o.y),
-                     int32_t(int64_t(v.right) - o.x), int32_t(int64_t(v.bottom) - o.y)});
-  return parts;
-}
-
 // Mixes `picture`, its top-left at `at`, into the surface under `area`; a coverage mask
 // smaller than the picture repeats across it.
 void BlendOnto(Canvas& canvas, const Rect& area, const PixelBuffer& picture, Point at,
                const SurfaceBlend& blend, const PixelBuffer* mask) {
   Surface32& surface = canvas.surface();
   const Point o = canvas.windowOrigin();
-  for (const Rect& part : SurfaceParts(canvas, area)) {
+  for (const Rect& part : canvas.surfaceParts(area)) {
     const size_t n = size_t(part.right - part.left);
     const int64_t px = int64_t(part.left) + o.x - at.x;
     for (int32_t y = part.top; y < part.bottom; ++y) {
