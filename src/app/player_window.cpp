@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/links.h"
 #include "app/package_trailer.h"
+#include "app/project_cursors.h"
 #include "app/window_shape.h"
 #include "base/ansi.h"
 #include "base/byte_reader.h"
@@ -255,6 +256,7 @@ void PlayerWindow::InitWindow() {
   Display& d = s_.display;
   ApplyDisplayMode();
   variables().setText("CBK_AppFileName", app_.exeFileName);
+  LoadProjectCursors(interaction_->cursorTable(), doc_.pages.embeddedFiles, app_);
 
   WindowStyle style;
   style.caption = s.showCaption != 0;

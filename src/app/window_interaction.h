@@ -30,6 +30,7 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
   bool onInput(const InputEvent& event);
   void onBubbleTimer();
   MouseRouter& router() { return router_; }
+  CursorTable& cursorTable() { return cursors_; }
 
   // InteractionHost
   CPageManager& pages() override;

@@ -79,6 +79,11 @@ class HeadlessDisplay final : public Display {
   // The cursor shown: a system cursor, or a picture cursor's handle.
   std::optional<SystemCursor> systemCursor() const { return systemCursor_; }
   CursorHandle customCursor() const { return customCursor_; }
+  // The hot spot a picture cursor was made with; none for an unknown handle.
+  std::optional<Point> cursorHotSpot(CursorHandle cursor) const {
+    const auto it = cursors_.find(cursor);
+    return it == cursors_.end() ? std::nullopt : std::optional<Point>(it->second);
+  }
   // The last pop-up shown, and whether it still is.
   bool popupShown() const { return popupShown_; }
   const Surface32& popupPicture() const { return popup_; }
