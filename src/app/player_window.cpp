@@ -466,6 +466,7 @@ void PlayerWindow::onPaint(const Rect& clip) {
   canvas.setClip(Region(area));
   DrawContext context{canvas, fonts_, [this](std::string_view what) { Unsupported(std::string(what)); }};
   PaintPage(doc_, context, client);
+  interaction_->paintOverlay(canvas);
   s_.display.present(client_, area);
 }
 

@@ -1,6 +1,7 @@
 #include "app/window_interaction.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "app/command_line.h"
@@ -8,21 +9,26 @@
 #include "document/object_operations.h"
 #include "input/fades.h"
 #include "platform/run_request.h"
+#include "render/popup_menu_draw.h"
 
 namespace ksx {
 namespace {
 
 Point Where(const InputEvent& e) { return {e.x, e.y}; }
 
+uint32_t HeldBit(MouseButton button) { return button == MouseButton::Right ? kRightButtonHeld : kLeftButtonHeld; }
+
 }  // namespace
 
 WindowInteraction::WindowInteraction(PlayerWindow& window, PlayerServices& services, MessageLoop& loop,
                                      FontCache& fonts)
-    : w_(window), s_(services), loop_(loop), bubble_(fonts) {
+    : w_(window), s_(services), loop_(loop), fonts_(fonts), bubble_(fonts) {
   bubble_.setSize(10);
 }
 
 bool WindowInteraction::onInput(const InputEvent& e) {
+  if (menu_ && menu_->open() && onMenuInput(e)) return true;
+  if (swallowTypedKey(e)) return true;
   switch (e.kind) {
     case InputKind::MouseMove:
       if (!router_.setCursorRequest()) s_.display.setCursor(SystemCursor::Arrow);
@@ -186,7 +192,89 @@ void WindowInteraction::setCursor(const CursorImage& cursor) {
   s_.display.setCursor(known->second);
 }
 
-void WindowInteraction::editBoxContextMenu(PageObject&, Point) { w_.unsupported("edit box menu"); }
+// Runs the menu modally: the loop goes on (timers fire, the window repaints) until the
+// menu closes, the page changes or the player ends.
+void WindowInteraction::editBoxContextMenu(PageObject& box, Point at) {
+  Page* page = pages().currentPage;
+  if (!page || menu_) return;
+  updateNow();  // the box shows its focus before the menu opens
+  bubble_.cancel();
+  presentBubble();
+  std::vector<PopupMenuItem> items;
+  for (const EditMenuItem& item : EditMenuItems(box)) items.push_back({item.id, std::string(item.label), item.enabled});
+  menu_.emplace(std::move(items));
+  const Font& font = fonts_.get(MenuFont());
+  menu_->layOut(at, clientRect(), {font.height(), [&font](std::string_view label) { return MenuLabelWidth(font, label); }});
+  const Rect area = menu_->rect();
+  s_.display.setCursor(SystemCursor::Arrow);
+  invalidate(area);
+  const LoopResult result = loop_.run(kNeverMs, [&] { return !menu_->open() || pages().currentPage != page; });
+  const int32_t id = IsEnding(result) || pages().currentPage != page ? 0 : menu_->chosen();
+  menu_.reset();
+  invalidate(area);
+  // A script that ran meanwhile may have deleted the box.
+  if (Page* boxPage = pages().PageOf(&box)) RunEditMenuCommand(*boxPage, box, id, *this);
+}
+
+bool WindowInteraction::onMenuInput(const InputEvent& e) {
+  PopupMenu& menu = *menu_;
+  bool changed = false;
+  switch (e.kind) {
+    case InputKind::MouseMove:
+      s_.display.setCursor(SystemCursor::Arrow);
+      changed = menu.pointerMove(Where(e));
+      break;
+    case InputKind::MouseDown:
+    case InputKind::MouseDoubleClick:
+      buttons_ |= HeldBit(e.button);
+      changed = menu.buttonDown(Where(e));
+      break;
+    case InputKind::MouseUp:
+      buttons_ &= ~HeldBit(e.button);
+      changed = menu.buttonUp(Where(e));
+      break;
+    case InputKind::KeyDown:
+      changed = menu.key(e.key);
+      if (!menu.open()) swallowKey_ = e.key;
+      break;
+    case InputKind::KeyUp:
+      TrackHeldArrow(held_, e.key, false);
+      break;
+    case InputKind::Text:
+      break;
+    case InputKind::Deactivated:
+      // As a system menu does; the window then handles the loss of focus as always.
+      menu.dismiss();
+      return false;
+    default:
+      return false;
+  }
+  if (changed) invalidate(menu.rect());
+  return true;
+}
+
+// The character of the key that closed the menu comes after it; the menu took the key.
+bool WindowInteraction::swallowTypedKey(const InputEvent& e) {
+  const bool swallow = e.kind == InputKind::Text && swallowKey_ && e.text.size() == 1 &&
+                       std::toupper(uint8_t(e.text[0])) == swallowKey_;
+  if (e.kind != InputKind::KeyUp) swallowKey_ = 0;
+  return swallow;
+}
+
+void WindowInteraction::paintOverlay(Canvas& canvas) {
+  if (!menu_ || !menu_->open()) return;
+  const std::vector<PopupMenuItem>& items = menu_->items();
+  std::vector<MenuRow> rows;
+  rows.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i)
+    rows.push_back({menu_->itemRect(i), items[i].label, items[i].enabled, menu_->highlighted() == i});
+  DrawPopupMenu(canvas, fonts_.get(MenuFont()), menu_->rect(), rows);
+}
+
+Rect WindowInteraction::clientRect() {
+  const DocumentSettings& settings = w_.document().settings;
+  return {0, 0, settings.pageWidth, settings.pageHeight};
+}
 
 BubbleScreen WindowInteraction::bubbleScreen() const {
   const WindowSize desktop = s_.display.screenSize();

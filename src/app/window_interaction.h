@@ -1,7 +1,9 @@
 #pragma once
-// The player window's side of the mouse, the keys, edit boxes and bubble help: it feeds
-// window input to the router and carries out what the router and the edit boxes decide.
+// The player window's side of the mouse, the keys, edit boxes (and their context menu)
+// and bubble help: it feeds window input to the router and carries out what the router
+// and the edit boxes decide.
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "input/interaction_host.h"
 #include "input/key_names.h"
 #include "input/mouse_router.h"
+#include "input/popup_menu.h"
 #include "platform/input_event.h"
+#include "render/canvas.h"
 
 namespace ksx {
 
@@ -29,6 +33,8 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
   // Mouse and key events of the window; true when the event was used.
   bool onInput(const InputEvent& event);
   void onBubbleTimer();
+  // What the window shows over the page: an open context menu.
+  void paintOverlay(Canvas& canvas);
   MouseRouter& router() { return router_; }
   CursorTable& cursorTable() { return cursors_; }
 
@@ -78,12 +84,16 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
 
  private:
   bool onKey(const InputEvent& event);
+  bool onMenuInput(const InputEvent& event);
+  bool swallowTypedKey(const InputEvent& event);
+  Rect clientRect();
   BubbleScreen bubbleScreen() const;
   void presentBubble();
 
   PlayerWindow& w_;
   PlayerServices& s_;
   MessageLoop& loop_;
+  FontCache& fonts_;
   MouseRouter router_{*this};
   CursorTable cursors_;
   CBubble bubble_;
@@ -91,6 +101,10 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
   std::vector<std::pair<const CursorImage*, CursorHandle>> cursorHandles_;
   HeldArrows held_;
   uint32_t buttons_ = 0;
+  // The context menu while it runs; input goes to it alone.
+  std::optional<PopupMenu> menu_;
+  // The last key the menu took, whose character may follow once it closed.
+  int32_t swallowKey_ = 0;
 };
 
 }  // namespace ksx
