@@ -149,6 +149,7 @@ void MouseRouter::leftDown(Point p) {
   if (epoch != epoch_) return;
   captured_ = hit.object;
   capturedPage_ = hit.page;
+  pressActive_ = true;
 
   if (hit.object && IsDraggableImage(*hit.object)) {
     imageDrag_ = true;
@@ -402,9 +403,10 @@ void MouseRouter::leftUp(Point p) {
     host_.captureMouse(false);
   }
   dragCursor_ = false;
-  PageObject* captured = captured_;
-  captured_ = nullptr;
-  capturedPage_ = nullptr;
+  // The captured object outlives the release (the edit box's hot keys go to it), but
+  // only a release that ends a press of this window can click it.
+  PageObject* captured = pressActive_ ? captured_ : nullptr;
+  pressActive_ = false;
   Hit hit;
   for (Page* page : PagesUnderPointer(host_.pages())) {
     PageObject* o = releasePage(*page, p);
@@ -539,6 +541,8 @@ void MouseRouter::rightDown(Point p) {
     return;
   }
   if (o->kind != ObjectKind::EditBox || !o->settingsV.v4) return;  // no clipboard, no menu
+  captured_ = o;
+  capturedPage_ = page;
   PageInteraction& st = stateOf(*page);
   if (st.focusedEditBox && st.focusedEditBox != o) host_.editBoxLoseFocus(*st.focusedEditBox);
   host_.editBoxPress(*o, p, true);

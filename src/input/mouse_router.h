@@ -95,6 +95,7 @@ class MouseRouter {
 
   PageObject* captured_ = nullptr;
   Page* capturedPage_ = nullptr;
+  bool pressActive_ = false;  // a left press of this window awaits its release
   Point pressPoint_;
   bool buttonCapture_ = false;
   bool imageDrag_ = false;

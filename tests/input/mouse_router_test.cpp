@@ -664,6 +664,7 @@ TEST(MouseRouter, EditBoxesTakePressesDragsDoubleClicksAndTheirMenu) {
   EXPECT_EQ(s.router.interaction(s.page)->focusedEditBox, &box);
   s.router.move({20, 10}, kLeftButtonHeld);
   s.router.leftUp({20, 10});
+  EXPECT_EQ(s.router.captured(), &box) << "the box keeps the hot keys after the release";
   s.router.leftDown({10, 70});
   EXPECT_EQ(s.host.take(), (Lines{"hide bubble", "edit press Name", "keyboard focus", "script Name 1",
                                   "edit drag Name down", "edit release Name", "cancel idle", "script Name 2",
@@ -681,6 +682,19 @@ TEST(MouseRouter, EditBoxesTakePressesDragsDoubleClicksAndTheirMenu) {
   s.router.rightDown({10, 10});
   EXPECT_EQ(s.host.take(), (Lines{"edit lose focus Town", "edit press Name keep", "edit menu Name"}));
   EXPECT_EQ(s.router.interaction(s.page)->focusedEditBox, &box);
+  EXPECT_EQ(s.router.captured(), &box) << "a right press captures the box it opens the menu for";
+}
+
+TEST(MouseRouter, OnlyAReleaseThatEndsAPressClicks) {
+  Scene s;
+  s.Add(ObjectKind::TextBTN, "Ok", {0, 0, 100, 20});
+  s.Click({10, 10});
+  EXPECT_EQ(s.Scripts(), (Lines{"script Ok 1", "script Ok 2"}));
+  s.host.take();
+  // A button pressed outside the window and let go over the same object again.
+  s.router.leftUp({10, 10});
+  EXPECT_TRUE(s.Scripts().empty());
+  EXPECT_EQ(s.router.captured()->name, "Ok");
 }
 
 TEST(MouseRouter, PlugInsHearTheMouseAtTheLevelTheyAskFor) {

@@ -39,13 +39,15 @@ class ContextMenuTest : public PlayerTest {
     rowHeight_ = fonts.get(MenuFont()).height() + 2 * kMenuItemPadding;
   }
 
-  void Event(InputKind kind, Point p = {}, MouseButton button = MouseButton::Left, int32_t key = 0) {
+  void Event(InputKind kind, Point p = {}, MouseButton button = MouseButton::Left, int32_t key = 0,
+             uint32_t modifiers = 0) {
     InputEvent e;
     e.kind = kind;
     e.button = button;
     e.x = p.x;
     e.y = p.y;
     e.key = key;
+    e.modifiers = modifiers;
     loop_->scheduleInput(nextTime(), e);
   }
   void Click(Point p) {
@@ -61,9 +63,9 @@ class ContextMenuTest : public PlayerTest {
     Event(InputKind::MouseDown, p, MouseButton::Right);
     Event(InputKind::MouseUp, p, MouseButton::Right);
   }
-  void Key(int32_t key) {
-    Event(InputKind::KeyDown, {}, MouseButton::None, key);
-    Event(InputKind::KeyUp, {}, MouseButton::None, key);
+  void Key(int32_t key, uint32_t modifiers = 0) {
+    Event(InputKind::KeyDown, {}, MouseButton::None, key, modifiers);
+    Event(InputKind::KeyUp, {}, MouseButton::None, key, modifiers);
   }
   // Characters as a window reports them after their key.
   void Type(std::string text) {
@@ -221,6 +223,17 @@ TEST_F(ContextMenuTest, APageChangeWhileTheMenuIsOpenClosesIt) {
   Key('C');
   Play();
   EXPECT_EQ(clipboard_.text(), "");
+}
+
+// The hot keys reach the box the last press went to, after its release too.
+TEST_F(ContextMenuTest, HotKeysCopyAndPasteBetweenBoxesAfterTheirClicks) {
+  DoubleClick(kInFrom);
+  Key('C', kModCtrl);
+  Click(kInTo);
+  Key('V', kModCtrl);
+  Play();
+  EXPECT_EQ(clipboard_.text(), "hello");
+  EXPECT_EQ(Text("to$"), "hello");
 }
 
 }  // namespace
