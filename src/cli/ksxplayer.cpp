@@ -28,6 +28,7 @@
 #include "platform/sdl/sdl_audio_out.h"
 #include "platform/sdl/sdl_clipboard.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/sdl/x11_window_arranger.h"
 #include "platform/sdl/zenity_dialogs.h"
 #include "platform/socket_instance_channel.h"
 #include "platform/spawn_launcher.h"
@@ -203,7 +204,8 @@ int RunWindowed(PlayerApp& app, std::vector<std::string> args) {
   std::unique_ptr<AudioOut> audio = SdlAudioOut::Open();
   if (!audio) audio = std::make_unique<NullAudioOut>();  // no sound device: play silently
   HeadlessClipboard memoryClipboard;
-  SpawnLauncher launcher;
+  std::unique_ptr<X11WindowArranger> arranger = X11WindowArranger::Open();  // none off X11
+  SpawnLauncher launcher(arranger.get());
   const EnvLookup env = ProcessEnvironment();
   IniProfileStore profile(IniProfileStore::DefaultPath(env));
   SocketInstanceChannel instances(SocketInstanceChannel::DefaultFolder(env));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/run_request.h"
+
 namespace ksx {
 
 enum class LaunchMode {
@@ -26,6 +28,11 @@ struct LaunchRequest {
   std::vector<std::string> arguments;  // argv[1..] for Program and Player
   std::string workingFolder;           // empty: the player's own
   bool wait = false;                   // Program: wait for its end; the result is its exit code
+  // Program: how its first window shows and whether it is raised once it appears,
+  // waiting at most readyLimitMs for it (0: the launcher's own limit).
+  RunShow show = RunShow::Normal;
+  RunRaise raise = RunRaise::None;
+  int32_t readyLimitMs = 0;
   // Called about every 100 ms while waiting; returning false stops waiting.
   std::function<bool()> whileWaiting;
 };

@@ -54,6 +54,13 @@ bool WaitFor(pid_t pid, const std::function<bool()>& whileWaiting, int32_t limit
   }
 }
 
+// Whether the process has ended, leaving it to be reaped by whoever waits for it.
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
+  return info.si_pid == pid;
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -145,6 +152,28 @@ LaunchResult SpawnLauncher::open(const LaunchRequest& request) {
   return result;
 }
 
+void SpawnLauncher::arrangeWindow(pid_t pid, const LaunchRequest& request) {
+  if (!arranger_ || (request.show == RunShow::Normal && request.raise == RunRaise::None)) return;
+  using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
+  // The window is looked for more often than the loop is asked, so that a program
+  // meant to start hidden shows as briefly as can be.
+  constexpr milliseconds kLookEvery{20}, kAskEvery{100};
+  const auto start = Clock::now();
+  const auto end = start + milliseconds(request.readyLimitMs > 0 ? request.readyLimitMs : kReadyWaitMs);
+  auto asked = start;
+  for (;;) {
+    if (arranger_->arrange(pid, request.show, request.raise) || Ended(pid)) return;
+    auto now = Clock::now();
+    if (request.whileWaiting && now - asked >= kAskEvery) {
+      if (!request.whileWaiting()) return;
+      asked = now = Clock::now();
+    }
+    if (now >= end) return;
+    std::this_thread::sleep_for(std::min<Clock::duration>(kLookEvery, end - now));
+  }
+}
+
 LaunchResult SpawnLauncher::launch(const LaunchRequest& request) {
   reapFinished();
   switch (request.mode) {
@@ -162,6 +191,7 @@ LaunchResult SpawnLauncher::launch(const LaunchRequest& request) {
   pid_t pid = 0;
   LaunchResult result = spawn(request.path, request.arguments, request.workingFolder, pid);
   if (!result.started) return result;
+  if (request.mode == LaunchMode::Program) arrangeWindow(pid, request);
   if (request.mode != LaunchMode::Program || !request.wait) {
     children_.push_back(pid);
     return result;

@@ -217,5 +217,113 @@ TEST(SpawnLauncher, OpenFailuresGiveTheirCodes) {
   }
 }
 
+// Finds the window on the `foundOn`-th look (never when 0) and records every look.
+class FakeArranger final : public WindowArranger {
+ public:
+  explicit FakeArranger(int foundOn = 0) : foundOn_(foundOn) {}
+  bool arrange(pid_t pid, RunShow show, RunRaise raise) override {
+    looks.push_back({pid, show, raise});
+    return foundOn_ > 0 && int(looks.size()) >= foundOn_;
+  }
+  struct Look {
+    pid_t pid;
+    RunShow show;
+    RunRaise raise;
+  };
+  std::vector<Look> looks;
+
+ private:
+  int foundOn_;
+};
+
+TEST(SpawnLauncher, TheArrangerShowsAndRaisesTheStartedProgramsWindow) {
+  ScratchFolder dir;
+  // Writes its own process id, then lives on a while like a program with a window.
+  std::string program = dir.file("pid-writer");
+  WriteFile(program, "#!/bin/sh\necho $$ > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"\nexec sleep 2\n");
+  chmod(program.c_str(), 0755);
+  struct Case {
+    LaunchMode mode;
+    RunShow show;
+    RunRaise raise;
+    size_t looks;  // the window is there on the third look
+  };
+  const Case cases[] = {
+      {LaunchMode::Program, RunShow::Normal, RunRaise::None, 0},  // nothing to do: no wait
+      {LaunchMode::Program, RunShow::Hidden, RunRaise::None, 3},
+      {LaunchMode::Program, RunShow::Normal, RunRaise::Top, 3},
+      {LaunchMode::Program, RunShow::Maximized, RunRaise::Topmost, 3},
+      {LaunchMode::Program, RunShow::MinimizedInactive, RunRaise::Top, 3},
+      {LaunchMode::Player, RunShow::Normal, RunRaise::Topmost, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string out = dir.file("pid" + std::to_string(n++));
+    SCOPED_TRACE(out);
+    FakeArranger arranger(3);
+    SpawnLauncher launcher(&arranger);
+    LaunchRequest request = Program(program, {out}, false);
+    request.mode = c.mode;
+    request.show = c.show;
+    request.raise = c.raise;
+    EXPECT_TRUE(launcher.launch(request).started);
+    ASSERT_EQ(arranger.looks.size(), c.looks);
+    ASSERT_TRUE(WaitForFile(out));
+    for (const FakeArranger::Look& look : arranger.looks) {
+      EXPECT_EQ(std::to_string(look.pid) + "\n", ReadFile(out));
+      EXPECT_EQ(look.show, c.show);
+      EXPECT_EQ(look.raise, c.raise);
+    }
+  }
+}
+
+TEST(SpawnLauncher, TheWaitForTheWindowIsBounded) {
+  struct Case {
+    const char* what;
+    bool arranger;
+    int32_t limitMs;
+    int askedUntilStop;  // whileWaiting says stop on this call (never when 0)
+    int minMs, maxMs;
+    int minAsked;
+  };
+  const Case cases[] = {
+      {"the limit", true, 300, 0, 300, 900, 2},
+      {"the loop says stop", true, 0, 1, 100, 900, 1},
+      {"no arranger", false, 300, 0, 0, 200, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeArranger arranger;
+    SpawnLauncher launcher(c.arranger ? &arranger : nullptr);
+    LaunchRequest request = Program("/bin/sleep", {"2"}, false);
+    request.raise = RunRaise::Top;
+    request.readyLimitMs = c.limitMs;
+    int asked = 0;
+    request.whileWaiting = [&] { return ++asked != c.askedUntilStop; };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(launcher.launch(request).started);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(c.minMs));
+    EXPECT_LT(took, std::chrono::milliseconds(c.maxMs));
+    EXPECT_GE(asked, c.minAsked);
+    if (c.askedUntilStop) {
+      EXPECT_EQ(asked, c.askedUntilStop);
+    }
+  }
+}
+
+TEST(SpawnLauncher, AProgramThatEndsBeforeShowingAWindowStillGivesItsExitCode) {
+  FakeArranger arranger;  // no window ever
+  SpawnLauncher launcher(&arranger);
+  LaunchRequest request = Program("/bin/sh", {"-c", "sleep 0.2; exit 3"});
+  request.raise = RunRaise::Topmost;  // and no limit: the program's end stops the wait
+  const auto start = std::chrono::steady_clock::now();
+  LaunchResult r = launcher.launch(request);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(r.finished);
+  EXPECT_EQ(r.exitCode, 3u);
+  EXPECT_GE(arranger.looks.size(), 2u);
+}
+
 }  // namespace
 }  // namespace ksx
