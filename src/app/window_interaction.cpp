@@ -140,7 +140,10 @@ uint32_t WindowInteraction::launch(int32_t mode, std::string_view target, std::s
     request.mode = LaunchMode::Program;
     request.arguments = SplitCommandLine(options.programParameters);
     request.wait = options.wait;
-    // While a program runs to its end the window still repaints.
+    request.show = options.show;
+    request.raise = options.raise;
+    request.readyLimitMs = options.readyLimitMs;
+    // While the launcher waits, the window still repaints.
     request.whileWaiting = [this] {
       loop_.paintNow();
       return !loop_.ending();
