@@ -49,7 +49,7 @@ TEST_P(ShowcasePage, PaintsAsItsReference) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, ShowcasePage,
                          ::testing::Values("Welcome", "Text", "Pictures", "Buttons", "Shapes", "Drawings",
-                                           "Backgrounds"));
+                                           "Backgrounds", "Menu", "Slides", "Form"));
 
 }  // namespace
 }  // namespace ksx
