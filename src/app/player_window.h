@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/message_loop.h"
+#include "app/object_metrics.h"
 #include "app/page_change.h"
 #include "app/page_timers.h"
 #include "app/player_app.h"
@@ -120,6 +121,10 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   // EvaluatorHost
   std::optional<std::string> resolveFile(std::string_view documentPath) override { return app_.resolve(documentPath); }
   std::string currentObject() override { return engine_.currentObject(); }
+  double objectMetric(ObjectMetric metric, std::string_view objectName) override {
+    const PageObject* object = engine_.findObject(objectName, true);
+    return object ? ObjectMetricValue(*object, metric) : 0;
+  }
 
  private:
   bool OpenPlayer();
