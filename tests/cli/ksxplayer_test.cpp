@@ -6,36 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "cli/project/binary_files.h"
-#include "cli/project/project_tools.h"
-#include "run_program.h"
+#include "player_run.h"
 
 namespace ksx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::kBarePlayer;
+using test::Lines;
+using test::Player;
 using test::ProgramRun;
 using test::ReadTextFile;
-
-const fs::path kPlayer = fs::path(KSX_BINARY_DIR) / "ksxplayer";
-const fs::path kBarePlayer = fs::path(KSX_BINARY_DIR) / "ksxplayer.bin";
-
-ProgramRun Player(const std::vector<std::string>& args, const fs::path& dir, const fs::path& program = kPlayer) {
-  return test::RunProgram(program, args, dir);
-}
-
-void WriteDocument(const fs::path& path, const std::string& json) {
-  BuiltDocument built = BuildDocumentText(json);
-  ASSERT_TRUE(built) << built.error;
-  ASSERT_TRUE(WriteBinaryFile(path, built.bytes));
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using test::WriteDocument;
 
 TEST(Ksxplayer, HelpVersionAndUsageErrors) {
   const fs::path dir = test::ScratchFolder("player");

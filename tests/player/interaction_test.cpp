@@ -87,5 +87,40 @@ TEST_F(InteractionTest, KeysRunTheirScriptsAndTypingFillsTheFocusedField) {
   EXPECT_EQ(Text("typed$"), "ab");
 }
 
+// The bubble is a window of its own, outside the client area that screenshots show.
+TEST_F(InteractionTest, BubbleHelpShowsOnlyOnceThePointerRestsHalfASecond) {
+  Package(R"j({"settings": {"pageWidth": 200, "pageHeight": 100}, "pages": [{"name": "One", "objects": [
+      {"kind": "Text", "name": "Tip", "rect": [10, 50, 150, 70], "caption": "Some help here", "clickable": 1,
+       "hasComment": 1, "comment": "Help"}]}]})j");
+  ASSERT_TRUE(StartAndShow());
+  const FrameExtents frame = display_->frameExtents(display_->style());
+  const Point client = {display_->position().x + frame.left, display_->position().y + frame.top};
+
+  Input(InputKind::MouseMove, 15, 60);  // the move happens 1 ms in, and 5 ms pass
+  RunFor(495);
+  EXPECT_FALSE(display_->popupShown()) << "499 ms of rest";
+  RunFor(2);
+  ASSERT_TRUE(display_->popupShown());
+  EXPECT_EQ(display_->popupPosition(), (Point{client.x + 15, client.y + 60 + 20}));
+
+  // A press takes it away; then a move of more than 5 pixels starts the wait again.
+  Input(InputKind::MouseDown, 15, 60);
+  Input(InputKind::MouseUp, 15, 60);
+  EXPECT_FALSE(display_->popupShown());
+  Input(InputKind::MouseMove, 18, 62);
+  RunFor(300);
+  Input(InputKind::MouseMove, 24, 62);
+  RunFor(300);
+  EXPECT_FALSE(display_->popupShown()) << "the wait began again at the second move";
+  RunFor(200);
+  ASSERT_TRUE(display_->popupShown());
+  EXPECT_EQ(display_->popupPosition(), (Point{client.x + 24, client.y + 62 + 20}));
+
+  Input(InputKind::MouseMove, 180, 90);  // off every object
+  EXPECT_FALSE(display_->popupShown());
+  RunFor(1000);
+  EXPECT_FALSE(display_->popupShown());
+}
+
 }  // namespace
 }  // namespace ksx::test
