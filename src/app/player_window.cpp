@@ -11,6 +11,7 @@
 #include "app/links.h"
 #include "app/package_trailer.h"
 #include "app/project_cursors.h"
+#include "app/window_metrics.h"
 #include "app/window_shape.h"
 #include "base/ansi.h"
 #include "base/byte_reader.h"
@@ -249,6 +250,10 @@ bool PlayerWindow::OpenDocument(const std::string& documentPath) {
 void PlayerWindow::KillPageTimers() {
   timers_.cancelPending();
   timers_.killScriptTimers(false);
+}
+
+double PlayerWindow::windowMetric(WindowMetric metric) {
+  return WindowMetricValue(metric, s_.display, interaction_->heldButtons());
 }
 
 void PlayerWindow::InitWindow() {

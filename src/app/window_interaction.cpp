@@ -149,7 +149,7 @@ uint32_t WindowInteraction::launch(int32_t mode, std::string_view target, std::s
       return !loop_.ending();
     };
   } else {
-    request.mode = mode == 2 ? LaunchMode::Folder : LaunchMode::Open;
+    request.mode = mode == 2 ? LaunchMode::Folder : mode == 4 ? LaunchMode::OpenOther : LaunchMode::Open;
   }
   const LaunchResult result = s_.launcher.launch(request);
   if (!result.started) {

@@ -37,6 +37,8 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
   void paintOverlay(Canvas& canvas);
   MouseRouter& router() { return router_; }
   CursorTable& cursorTable() { return cursors_; }
+  // The kLeftButtonHeld / kRightButtonHeld bits of the buttons down now.
+  uint32_t heldButtons() const { return buttons_; }
 
   // InteractionHost
   CPageManager& pages() override;

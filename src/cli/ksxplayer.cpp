@@ -66,6 +66,7 @@ void ScheduleEvents(const std::vector<ScheduledEvent>& events, MessageLoop& loop
     in.button = button;
     in.x = e.x;
     in.y = e.y;
+    loop.scheduleCall(t, [&display, at = Point{e.x, e.y}] { display.movePointer(at); });
     loop.scheduleInput(t, in);
   };
   auto key = [&](int64_t t, InputKind kind, const ScheduledEvent& e) {

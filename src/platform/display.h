@@ -64,6 +64,9 @@ class Display {
   virtual void setPosition(Point outerTopLeft) = 0;
   virtual Point position() const = 0;
   virtual WindowSize screenSize() const = 0;
+  // The part of the screen that panels and docks leave to windows.
+  virtual WindowSize workAreaSize() const { return screenSize(); }
+  virtual int32_t screenBitsPerPixel() const { return 32; }
 
   virtual void show() = 0;
   virtual void hide() = 0;

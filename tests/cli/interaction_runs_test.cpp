@@ -256,7 +256,18 @@ constexpr const char* kLaunches = R"j({"settings": {"pageWidth": 200, "pageHeigh
     {"kind": "TextBTN", "name": "Prog", "rect": [150, 0, 190, 20], "caption": "p", "clickable": 1, "action": 1,
      "actionTarget": "notepad.exe", "actionParameters": "a.txt"},
     {"kind": "TextBTN", "name": "Doc", "rect": [0, 30, 40, 50], "caption": "k", "clickable": 1, "action": 5,
-     "actionTarget": "other.ksd", "actionParameters": "NEW_WINDOW,Two"}]}]})j";
+     "actionTarget": "other.ksd", "actionParameters": "NEW_WINDOW,Two"},
+    {"kind": "TextBTN", "name": "Sheet", "rect": [50, 30, 90, 50], "caption": "s", "clickable": 1, "action": 4,
+     "actionTarget": "<SrcDir>\\sheet.xls"}]}]})j";
+
+// The window functions read from a press script, a click script and a key script.
+constexpr const char* kWindowFunctions = R"j({"settings": {"pageWidth": 120, "pageHeight": 80},
+    "pages": [{"name": "A", "objects": [
+      {"kind": "TextBTN", "name": "Btn", "rect": [10, 10, 60, 40], "caption": "b", "clickable": 1,
+       "scripts": ["downX = mousex()\ndownY = mousey()\ndownL = mouselbutton()",
+                   "upL = mouselbutton()\nupX = mousex()"]},
+      {"kind": "Script", "name": "OnW", "hoverTarget": "W", "style1": 1,
+       "scripts": [[], "cw = clientwidth()\nch = clientheight()\npw = pubwidth() - clientwidth()\nsw = screenwidth()\nmx = ismaximized()\nbits = screencolors()\nmx2 = mousex()"]}]}]})j";
 
 // Objects whose press, drag and release handling computes with the pointer position.
 constexpr const char* kPointerWork = R"j({"settings": {"pageWidth": 120, "pageHeight": 80, "dragWindow": 1,
@@ -454,11 +465,19 @@ std::vector<Run> Runs() {
 
       {.name = "ClickActionsLaunchAddressesFoldersProgramsAndPlayers",
        .project = kLaunches,
-       .events = "100 click 10 10\n200 click 60 10\n300 click 110 10\n400 click 160 10\n500 click 10 40\n",
+       .events = "100 click 10 10\n200 click 60 10\n300 click 110 10\n400 click 160 10\n500 click 10 40\n"
+                 "600 click 60 40\n",
        .trace = {PageAt(0, "A"), LaunchAt(100, 3, "http://example.org/a?b=1", ""),
                  LaunchAt(200, 3, "mailto:someone@example.org", "x"), LaunchAt(300, 2, "<SrcDir>\\data", ""),
-                 LaunchAt(400, 1, "notepad.exe", "a.txt"), LaunchAt(500, 5, "other.ksd", "NEW_WINDOW,Two")},
-       .vars = {Num("web", 1), Num("CBK_ReturnVal", 42)}},
+                 LaunchAt(400, 1, "notepad.exe", "a.txt"), LaunchAt(500, 5, "other.ksd", "NEW_WINDOW,Two"),
+                 LaunchAt(600, 4, "<SrcDir>\\sheet.xls", "")},
+       .vars = {Num("web", 1), Num("CBK_ReturnVal", 0)}},
+      {.name = "WindowFunctionsReadThePointerTheButtonsAndTheWindow",
+       .project = kWindowFunctions,
+       .events = "100 move 20 15\n110 down 25 17\n120 up 26 18\n200 move 3 70\n210 key W\n",
+       .trace = {PageAt(0, "A")},
+       .vars = {Num("downX", 25), Num("downY", 17), Num("downL", 1), Num("upL", 0), Num("upX", 26), Num("cw", 120),
+                Num("ch", 80), Num("sw", 1024), Num("mx", 0), Num("bits", 32), Num("mx2", 3)}},
 
       // After pointer positions at the ends of the integer range the router still works.
       {.name = "PointerEventsFarOutsideThePageChangeNothing",

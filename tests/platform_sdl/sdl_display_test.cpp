@@ -54,6 +54,8 @@ TEST_F(DesktopWindow, ShowsItsTitleSizeAndThePresentedPixels) {
   EXPECT_EQ(display->position(), (Point{30, 40}));
   EXPECT_EQ(display->clientSize(), (WindowSize{200, 120}));
   EXPECT_EQ(display->screenSize(), (WindowSize{1024, 768}));
+  EXPECT_EQ(display->workAreaSize(), (WindowSize{1024, 768})) << "no panels without a window manager";
+  EXPECT_EQ(display->screenBitsPerPixel(), 32);
   EXPECT_EQ(display->showState(), ShowState::Normal);
 
   Surface32 page = Filled(200, 120, 0xFF0000);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/numbers.h"
+
 namespace ksx {
 
 FrameExtents HeadlessDisplay::frameExtents(const WindowStyle& style) const {
@@ -114,16 +116,18 @@ std::optional<InputEvent> HeadlessDisplay::pollEvent() {
   return e;
 }
 
+void HeadlessDisplay::movePointer(Point at) {
+  const FrameExtents frame = frameExtents(style_);
+  cursorScreen_ = {SaturateTo<int32_t>(int64_t(position_.x) + frame.left + at.x),
+                   SaturateTo<int32_t>(int64_t(position_.y) + frame.top + at.y)};
+}
+
 void HeadlessDisplay::post(InputEvent event) {
   switch (event.kind) {
     case InputKind::MouseMove:
     case InputKind::MouseDown:
     case InputKind::MouseUp:
-    case InputKind::MouseDoubleClick: {
-      FrameExtents frame = frameExtents(style_);
-      cursorScreen_ = {position_.x + frame.left + event.x, position_.y + frame.top + event.y};
-      break;
-    }
+    case InputKind::MouseDoubleClick: movePointer({event.x, event.y}); break;
     default: break;
   }
   events_.push_back(std::move(event));

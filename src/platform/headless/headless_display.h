@@ -62,6 +62,9 @@ class HeadlessDisplay final : public Display {
 
   // Queues input for the loop; mouse events move the pointer.
   void post(InputEvent event);
+  // Puts the pointer over client pixel `at`, as the mouse events given straight to the
+  // loop would have moved it.
+  void movePointer(Point at);
 
   // What the player asked for.
   const std::string& title() const { return title_; }  // Windows-1252

@@ -213,6 +213,21 @@ WindowSize SdlDisplay::screenSize() const {
   return {mode.w, mode.h};
 }
 
+WindowSize SdlDisplay::workAreaSize() const {
+  if (fullScreen_) return *fullScreen_;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) != 0) return screenSize();
+  return {usable.w, usable.h};
+}
+
+int32_t SdlDisplay::screenBitsPerPixel() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window_), 0), &mode) != 0) return 32;
+  // True colour is reported as 32 bits whether or not the system counts the spare byte.
+  const int bits = int(SDL_BITSPERPIXEL(mode.format));
+  return bits >= 24 ? 32 : bits;
+}
+
 Point SdlDisplay::clientOrigin() const {
   if (!fullScreen_) return {};
   // In a mode of its own the window covers the screen; the client area keeps the

@@ -34,6 +34,8 @@ class SdlDisplay final : public Display {
   void setPosition(Point outerTopLeft) override;
   Point position() const override;
   WindowSize screenSize() const override;
+  WindowSize workAreaSize() const override;
+  int32_t screenBitsPerPixel() const override;
 
   void show() override;
   void hide() override;
