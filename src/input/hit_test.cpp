@@ -39,7 +39,9 @@ bool PictureHit(const PageObject& o, Point p, Point topLeft) {
   if (mask) {
     // The mask is tiled over a larger picture, as the blend draws it.
     if (!InPicture(picture ? *picture : *mask, q)) return false;
-    return mask->row(q.y % mask->height)[size_t(q.x % mask->width) * 3] >= 128;
+    const int32_t my = q.y < mask->height ? q.y : q.y % mask->height;
+    const int32_t mx = q.x < mask->width ? q.x : q.x % mask->width;
+    return mask->row(my)[size_t(mx) * 3] >= 128;
   }
   if (!InPicture(*picture, q)) return false;
   if (!o.style1) return true;

@@ -9,9 +9,11 @@ namespace ksx {
 
 bool PolygonContains(std::span<const Point> points, Point p) {
   bool inside = false;
-  polygon_scan::ForEachCrossing(points, p.y, [&](int64_t xs) {
-    if (xs <= p.x) inside = !inside;
-  });
+  const size_t n = points.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Point& next = i + 1 < n ? points[i + 1] : points[0];
+    if (polygon_scan::CrossesAtOrLeftOf(points[i], next, p.y, p.x)) inside = !inside;
+  }
   return inside;
 }
 
