@@ -142,6 +142,7 @@ void PlayerWindow::RegisterCommands() {
   RegisterPageCommands(commands);
   RegisterWindowCommands(commands);
   RegisterTimingCommands(commands);
+  RegisterSystemCommands(commands);
 }
 
 void PlayerWindow::RunScriptText(std::string_view text, bool showMessages) {
@@ -233,6 +234,7 @@ bool PlayerWindow::OpenDocument(const std::string& documentPath) {
   if (!startingUp_) {
     doc_.pages.ResetPageState(this);
     KillPageTimers();
+    RemoveInstalledFonts();
   }
   // Runs of the old project's scripts end at their next statement, and nothing still
   // waiting for the old objects may reach the new ones.
@@ -315,12 +317,7 @@ void PlayerWindow::ApplyDisplayMode() {
 void PlayerWindow::PlaceWindow() {
   const DocumentSettings& s = doc_.settings;
   Display& d = s_.display;
-  const FrameExtents frame = d.frameExtents(d.style());
-  const WindowSize client = d.clientSize();
-  const WindowSize screen = d.screenSize();
-  const int32_t width = client.width + frame.width();
-  const int32_t height = client.height + frame.height();
-  Point at{(screen.width - width) / 2, (screen.height - height) / 2};
+  Point at = CentredPosition();
   if (s.rememberPosition != 0) {
     const int32_t x = s_.profile.getInt(s.profileSection, "X", -1);
     const int32_t y = s_.profile.getInt(s.profileSection, "Y", -1);
@@ -332,6 +329,16 @@ void PlayerWindow::PlaceWindow() {
     deferredMove_ = at;
   else
     d.setPosition(at);
+}
+
+Point PlayerWindow::CentredPosition() const {
+  const Display& d = s_.display;
+  const FrameExtents frame = d.frameExtents(d.style());
+  const WindowSize client = d.clientSize();
+  const WindowSize screen = d.screenSize();
+  const int32_t width = client.width + frame.width();
+  const int32_t height = client.height + frame.height();
+  return {(screen.width - width) / 2, (screen.height - height) / 2};
 }
 
 void PlayerWindow::PublishArguments() {
@@ -368,6 +375,7 @@ void PlayerWindow::CloseNow() {
     kioskActive_ = false;
   }
   if (displayModeChanged_) s_.display.restoreMode();
+  RemoveInstalledFonts();
   loop_.killAllTimers();
   s_.trace.record("exit");
   loop_.quit();
@@ -555,6 +563,12 @@ void PlayerWindow::windowCommand(WindowCommand command) {
     case WindowCommand::Maximize: s_.display.maximize(); break;
     case WindowCommand::Minimize: s_.display.minimize(); break;
     case WindowCommand::Restore: s_.display.restore(); break;
+    case WindowCommand::Center:
+      deferredMove_.reset();
+      s_.display.setPosition(CentredPosition());
+      break;
+    case WindowCommand::AlwaysOnTop: s_.display.setZOrder(ZOrder::Topmost); break;
+    case WindowCommand::NotAlwaysOnTop: s_.display.setZOrder(ZOrder::Normal); break;
   }
 }
 

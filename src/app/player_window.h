@@ -107,6 +107,11 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   void playAnimation(PageObject& animation) override;
   void stopAnimation(PageObject& animation) override { timers_.stopFrameTimer(animation); }
   void windowCommand(WindowCommand command) override;
+  void resizeWindow(int32_t width, int32_t height) override;
+  void moveWindow(Point topLeft) override;
+  uint32_t launch(int32_t mode, std::string_view target, std::string_view parameters) override;
+  bool copyFile(std::string_view from, std::string_view to) override;
+  bool installFont(std::string_view path) override;
   int32_t messageBox(const ScriptMessageBox& box) override;
   std::string documentTitle() override { return doc_.settings.title; }
   std::string lastFileName() override { return app_.lastFileName; }
@@ -133,6 +138,10 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   void message(const std::string& text);
   void ApplyDisplayMode();
   void PlaceWindow();
+  // Where the outer window stands centred on the screen.
+  Point CentredPosition() const;
+  // The fonts the project installed leave the player's fonts again.
+  void RemoveInstalledFonts();
   void KillPageTimers();
   void TakeInstanceRequests();
   void Reopen();
@@ -169,6 +178,7 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   uint64_t documentEpoch_ = 0;
   Surface32 client_;
   FontCache fonts_;
+  std::vector<std::string> installedFonts_;  // paths of this machine, as handed to fonts_
   std::unique_ptr<WindowInteraction> interaction_;
 
   std::vector<std::string> args_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "app/command_line.h"
@@ -136,8 +137,10 @@ uint32_t WindowInteraction::launch(int32_t mode, std::string_view target, std::s
       w_.unsupported("batch file");
       return 0;
     }
-    const RunOptions options = ParseRunOptions(parameters);
+    const RunOptions options = ParseRunOptions(w_.expandPath(parameters));
     request.mode = LaunchMode::Program;
+    // A program starts in its own folder, as the shell starts it.
+    request.workingFolder = std::filesystem::path(request.path).parent_path().string();
     request.arguments = SplitCommandLine(options.programParameters);
     request.wait = options.wait;
     request.show = options.show;

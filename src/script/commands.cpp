@@ -3,6 +3,7 @@
 
 #include "base/ansi.h"
 #include "document/page_object.h"
+#include "script/expression_evaluator.h"
 #include "script/script_engine.h"
 #include "script/variable_store.h"
 
@@ -18,6 +19,11 @@ void ShowInObject(ScriptEngine& engine, std::string_view name, std::string text)
   if (!object) return;
   object->caption = std::move(text);
   engine.addDirty(object->rect);
+}
+
+void ShowReturnValue(ScriptEngine& engine, uint32_t result) {
+  engine.evaluator().variables().setNumber("CBK_ReturnVal", double(result));
+  ShowInObject(engine, "CBK_ReturnVal", std::to_string(result));
 }
 
 }  // namespace ksx

@@ -24,6 +24,8 @@ void RegisterPageCommands(CommandDispatch& dispatch);
 void RegisterWindowCommands(CommandDispatch& dispatch);
 // PageTimer, ExitTimer, ScriptTimer, Pause.
 void RegisterTimingCommands(CommandDispatch& dispatch);
+// Run, SysCommand, InstallFont.
+void RegisterSystemCommands(CommandDispatch& dispatch);
 
 // The timer a ScriptTimer selector names (letter case ignored): "timera", "timerb" and
 // "timerc" are 1001..1003, "timer" and a number N in 1..1000 is 1000 + N; anything
@@ -39,5 +41,8 @@ Rect ObjectArea(const Page& page, const PageObject& object);
 
 // An object named `name` (a CBK_ variable's mirror) shows `text` as its caption.
 void ShowInObject(ScriptEngine& engine, std::string_view name, std::string text);
+
+// A program start's result: the number "CBK_ReturnVal" and the object of that name.
+void ShowReturnValue(ScriptEngine& engine, uint32_t result);
 
 }  // namespace ksx

@@ -48,9 +48,7 @@ CommandResult RunKsd(CommandContext& c) {
   std::string path = host.expandPath(c.objectName);
   std::string parameters = c.text();
   if (AsksForNewWindow(parameters)) {
-    const uint32_t result = host.startPlayer(std::move(path), std::move(parameters));
-    c.engine.evaluator().variables().setNumber("CBK_ReturnVal", double(result));
-    ShowInObject(c.engine, "CBK_ReturnVal", std::to_string(result));
+    ShowReturnValue(c.engine, host.startPlayer(std::move(path), std::move(parameters)));
     return CommandResult::Continue;
   }
   if (CPageManager* pages = host.pageManager(); pages && pages->currentPage) {

@@ -16,7 +16,10 @@ class PageHost;
 struct Page;
 struct PageObject;
 
-enum class WindowCommand { Maximize, Minimize, Restore };
+// Window state and placement commands that take no numbers. Centre and the topmost
+// changes leave any pending first placement behind; the topmost changes neither move,
+// size nor activate the window.
+enum class WindowCommand { Maximize, Minimize, Restore, Center, AlwaysOnTop, NotAlwaysOnTop };
 
 // What a deferred action (PageTimer, ExitTimer) does when its time comes.
 enum class DeferredAction { Exit, ChangePage };
@@ -101,6 +104,30 @@ class ScriptHost {
   virtual void playAnimation(PageObject& animation) { (void)animation; }
   virtual void stopAnimation(PageObject& animation) { (void)animation; }
   virtual void windowCommand(WindowCommand command) { (void)command; }
+  // The client area becomes `width` x `height`, a side below 1 keeping its size; the
+  // window keeps its place and z-order, and repaints whole.
+  virtual void resizeWindow(int32_t width, int32_t height) { (void)width, (void)height; }
+  // The outer window's top-left corner on the screen, instead of any pending first
+  // placement; the window repaints.
+  virtual void moveWindow(Point topLeft) { (void)topLeft; }
+  // Starts `target` in run mode 1–5 as the click actions do (options word, waiting,
+  // error boxes); the launch's result number.
+  virtual uint32_t launch(int32_t mode, std::string_view target, std::string_view parameters) {
+    (void)mode, (void)target, (void)parameters;
+    return 0;
+  }
+  // Copies a file (document paths, macros expanded), making the missing folders of the
+  // destination and replacing what is there; false when the copy failed.
+  virtual bool copyFile(std::string_view from, std::string_view to) {
+    (void)from, (void)to;
+    return false;
+  }
+  // Adds a font file (document path, macros expanded) to the player's fonts until the
+  // document changes or the player closes; false when it is no font.
+  virtual bool installFont(std::string_view path) {
+    (void)path;
+    return false;
+  }
   // Shows the box and returns the button (kBox...), or kBoxTimedOut.
   virtual int32_t messageBox(const ScriptMessageBox& box) {
     (void)box;

@@ -12,11 +12,13 @@
 
 #include "base/pixels.h"
 #include "render/fonts/font_cache.h"
+#include "render/renamed_font.h"
 
 namespace ksx {
 namespace {
 
 namespace fs = std::filesystem;
+using test::RenamedFont;
 
 FontRecord Record(std::string face, int32_t height = -20) {
   FontRecord r;
@@ -252,26 +254,6 @@ TEST(FontCache, OddRecordsStayInBounds) {
   EXPECT_FALSE(cache.get(Record("")).familyName().empty());
 }
 
-// A copy of DejaVu Sans Mono renamed "KsxApp Sans Mono": no system font carries that
-// family, so only the registration can make it resolve.
-fs::path RenamedFont(const std::string& name) {
-  const fs::path dir = fs::path(KSX_BINARY_DIR) / "test-tmp" / "fonts";
-  fs::create_directories(dir);
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::string from = "DejaVu", to = "KsxApp";
-  std::string from16, to16;
-  for (size_t i = 0; i < from.size(); ++i) {
-    from16 += std::string(1, '\0') + from[i];
-    to16 += std::string(1, '\0') + to[i];
-  }
-  for (const auto& [a, b] : {std::pair{from, to}, std::pair{from16, to16}})
-    for (size_t at = bytes.find(a); at != std::string::npos; at = bytes.find(a, at + 1)) bytes.replace(at, a.size(), b);
-  const fs::path path = dir / name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
-
 TEST(FontCache, ApplicationFontsResolveByFamily) {
   FontCache cache;
   const fs::path path = RenamedFont("app-font.ttf");
@@ -296,6 +278,38 @@ TEST(FontCache, ApplicationFontsResolveByFamily) {
   const TextMask plain = after.render("l"), heavy = bold.render("l");
   EXPECT_GT(std::count(heavy.coverage.begin(), heavy.coverage.end(), 255),
             std::count(plain.coverage.begin(), plain.coverage.end(), 255));
+}
+
+TEST(FontCache, RemovedApplicationFontsNoLongerResolve) {
+  FontCache cache;
+  const std::string app = RenamedFont("removed-app.ttf").string();
+  const std::string alt = RenamedFont("removed-alt.ttf", "KsxAlt").string();
+  FontRecord appRecord = Record("KsxApp Sans Mono"), altRecord = Record("KsxAlt Sans Mono");
+  appRecord.pitchAndFamily = altRecord.pitchAndFamily = 0x12;  // an unknown face falls back to Roman
+  ASSERT_TRUE(cache.addApplicationFont(app));
+  ASSERT_TRUE(cache.addApplicationFont(app));  // twice: it takes two removals
+  ASSERT_TRUE(cache.addApplicationFont(alt));
+  const Font& held = cache.get(appRecord);
+  EXPECT_EQ(held.familyName(), "KsxApp Sans Mono");
+
+  struct Step {
+    std::vector<std::string> removed;
+    const char* appFamily;
+    const char* altFamily;
+  };
+  const Step steps[] = {
+      {{"/nowhere/never-added.ttf"}, "KsxApp Sans Mono", "KsxAlt Sans Mono"},
+      {{app}, "KsxApp Sans Mono", "KsxAlt Sans Mono"},
+      {{app, app}, "Liberation Serif", "KsxAlt Sans Mono"},  // the second was one too many
+      {{alt}, "Liberation Serif", "Liberation Serif"},
+  };
+  for (const Step& step : steps) {
+    cache.removeApplicationFonts(step.removed);
+    EXPECT_EQ(cache.get(appRecord).familyName(), step.appFamily) << step.removed.front();
+    EXPECT_EQ(cache.get(altRecord).familyName(), step.altFamily) << step.removed.front();
+  }
+  EXPECT_EQ(held.familyName(), "KsxApp Sans Mono");  // fonts handed out stay valid
+  EXPECT_GT(held.render("Mj").width, 0);
 }
 
 TEST(FontCache, AFaceThatFailsToOpenFallsBackToTheDefaultSans) {

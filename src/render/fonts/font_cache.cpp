@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -46,6 +47,7 @@ struct FontCache::Impl {
   std::map<std::pair<std::string, int>, std::shared_ptr<FontFace>> faces;
   std::map<FontRecord, std::unique_ptr<Font>, RecordLess> fonts;
   std::vector<std::unique_ptr<Font>> retired;  // handed out before an application font came
+  std::vector<std::string> applicationFonts;  // as added, one entry per registration
   bool defaultsKnown = false;
   std::vector<FcChar8> defaultHead;
 
@@ -149,6 +151,13 @@ struct FontCache::Impl {
       if (auto face = open({path, 0})) return face;
     return nullptr;
   }
+
+  // Records that resolved before may name a family that came or went: resolve them
+  // again, but keep the fonts already handed out alive.
+  void retireFonts() {
+    for (auto& [record, font] : fonts) retired.push_back(std::move(font));
+    fonts.clear();
+  }
 };
 
 FontCache::FontCache() : impl_(std::make_unique<Impl>()) {}
@@ -166,11 +175,27 @@ const Font& FontCache::get(const FontRecord& record) {
 bool FontCache::addApplicationFont(const std::string& path) {
   if (!impl_->config) return false;
   if (!FcConfigAppFontAddFile(impl_->config, reinterpret_cast<const FcChar8*>(path.c_str()))) return false;
-  // Records that fell back before may name the new family: resolve them again, but keep
-  // the fonts already handed out alive.
-  for (auto& [record, font] : impl_->fonts) impl_->retired.push_back(std::move(font));
-  impl_->fonts.clear();
+  impl_->applicationFonts.push_back(path);
+  impl_->retireFonts();
   return true;
+}
+
+void FontCache::removeApplicationFonts(std::span<const std::string> paths) {
+  std::vector<std::string>& added = impl_->applicationFonts;
+  bool removed = false;
+  for (const std::string& path : paths) {
+    const auto at = std::find(added.begin(), added.end(), path);
+    if (at == added.end()) continue;
+    added.erase(at);
+    removed = true;
+  }
+  if (!removed) return;
+  // fontconfig cannot take one file out of its application set: build it again from
+  // the files that stay.
+  FcConfigAppFontClear(impl_->config);
+  for (const std::string& path : added)
+    FcConfigAppFontAddFile(impl_->config, reinterpret_cast<const FcChar8*>(path.c_str()));
+  impl_->retireFonts();
 }
 
 }  // namespace ksx

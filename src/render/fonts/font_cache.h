@@ -2,6 +2,7 @@
 // The fonts of one player: LOGFONT records realised once each through fontconfig and
 // FreeType, and the font files a project installs for itself.
 #include <memory>
+#include <span>
 #include <string>
 
 #include "document/font_record.h"
@@ -24,6 +25,9 @@ class FontCache {
   // Makes a font file's families available by name to later requests (fonts already
   // handed out stay as they are). False when the file is not a font fontconfig reads.
   bool addApplicationFont(const std::string& path);
+  // Takes font files added before out again, one registration per path named; later
+  // requests no longer find their families (fonts already handed out stay as they are).
+  void removeApplicationFonts(std::span<const std::string> paths);
 
  private:
   struct Impl;
