@@ -169,7 +169,9 @@ TEST_F(PlayerTest, SysCommandCopiesFilesMakingTheirFolders) {
     std::ofstream(dir_ + "/Old.txt") << "old and longer";
     trace_.clear();
     RunText(c.script);
-    if (c.copy) EXPECT_EQ(ReadFile(dir_ + "/" + c.copy), "alpha");
+    if (c.copy) {
+      EXPECT_EQ(ReadFile(dir_ + "/" + c.copy), "alpha");
+    }
     std::vector<std::string> messages;
     if (c.skipped) messages.push_back("message:title=player,text=SKIP" + window_->expandPath(c.skipped));
     EXPECT_EQ(Messages(trace_.lines), messages);
