@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "document/document_reader.h"
 
 extern char** environ;
@@ -79,18 +80,16 @@ int main(int argc, char** argv) {
   gPlayer = dir + "/ksxplayer";
   gShowcase = dir + "/showcase.ksd";
 
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
-  // Alternate the two so that machine load falls on both alike; compare the best runs.
-  double player = 1e9, reader = 1e9;
-  for (int i = 0; i < 15; ++i) {
-    player = std::min(player, Best(PlayerStart, 1));
-    reader = std::min(reader, Best(ReadOnly, 1));
-  }
-  const double ratio = player / reader;
-  std::printf("player to first paint %.2f ms, reading process %.2f ms: %.2f x (target <= 3)\n", player * 1e3,
-              reader * 1e3, ratio);
-  return ratio <= 3.0 ? 0 : 1;
+  return ksx::RunThenReport(argc, argv, [] {
+    // Alternate the two so that machine load falls on both alike; compare the best runs.
+    double player = 1e9, reader = 1e9;
+    for (int i = 0; i < 15; ++i) {
+      player = std::min(player, Best(PlayerStart, 1));
+      reader = std::min(reader, Best(ReadOnly, 1));
+    }
+    const double ratio = player / reader;
+    std::printf("player to first paint %.2f ms, reading process %.2f ms: %.2f x (target <= 3)\n", player * 1e3,
+                reader * 1e3, ratio);
+    return ratio <= 3.0;
+  });
 }

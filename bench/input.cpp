@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "bench_main.h"
 #include "input/hit_test.h"
 #include "input/mouse_router.h"
 #include "render/object_pictures.h"
@@ -220,17 +221,17 @@ BENCHMARK(BM_RouterMove)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterat
 }  // namespace ksx
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  bool met = true;
-  for (const auto& [what, best] : {std::pair{"pointer search", ksx::gBest}, std::pair{"mouse move", ksx::gMoveBest}}) {
-    if (!best.ran) return 1;
-    const double ratio = best.ours / best.plain;
-    std::printf("%s %.1f us, plain rectangles %.1f us for %d points: %.2f x (target <= 2); "
-                "%lld allocations (target 0)\n",
-                what, best.ours * 1e6, best.plain * 1e6, ksx::kPoints, ratio, static_cast<long long>(best.allocations));
-    met = met && ratio <= 2.0 && best.allocations == 0;
-  }
-  return met ? 0 : 1;
+  return ksx::RunThenReport(argc, argv, [] {
+    bool met = true;
+    for (const auto& [what, best] : {std::pair{"pointer search", ksx::gBest}, std::pair{"mouse move", ksx::gMoveBest}}) {
+      if (!best.ran) return false;
+      const double ratio = best.ours / best.plain;
+      std::printf("%s %.1f us, plain rectangles %.1f us for %d points: %.2f x (target <= 2); "
+                  "%lld allocations (target 0)\n",
+                  what, best.ours * 1e6, best.plain * 1e6, ksx::kPoints, ratio,
+                  static_cast<long long>(best.allocations));
+      met = met && ratio <= 2.0 && best.allocations == 0;
+    }
+    return met;
+  });
 }

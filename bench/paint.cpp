@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "document/document.h"
 #include "render/fonts/font_cache.h"
 #include "render/image_draw.h"
@@ -392,26 +393,24 @@ BENCHMARK_CAPTURE(BM_Blend, mask_other_opacity, kOtherMask)->UseManualTime()->Un
 }  // namespace ksx
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
-  bool met = !ksx::gBest.empty();
-  for (const auto& [name, best] : ksx::gBest) {
-    if (!best.failure.empty()) {
-      std::printf("%-22s %s\n", name.c_str(), best.failure.c_str());
-      met = false;
-      continue;
+  return ksx::RunThenReport(argc, argv, [] {
+    bool met = !ksx::gBest.empty();
+    for (const auto& [name, best] : ksx::gBest) {
+      if (!best.failure.empty()) {
+        std::printf("%-22s %s\n", name.c_str(), best.failure.c_str());
+        met = false;
+        continue;
+      }
+      const double ratio = best.ours / best.peer;
+      std::printf("%-22s ours %7.3f ms, %-6s %7.3f ms: %5.2f x", name.c_str(), best.ours * 1e3, best.peerName,
+                  best.peer * 1e3, ratio);
+      if (best.target > 0) {
+        std::printf(" (target <= %.1f)%s\n", best.target, ratio <= best.target ? "" : " MISSED");
+        met = met && ratio <= best.target;
+      } else {
+        std::printf(" (for information)\n");
+      }
     }
-    const double ratio = best.ours / best.peer;
-    std::printf("%-22s ours %7.3f ms, %-6s %7.3f ms: %5.2f x", name.c_str(), best.ours * 1e3, best.peerName,
-                best.peer * 1e3, ratio);
-    if (best.target > 0) {
-      std::printf(" (target <= %.1f)%s\n", best.target, ratio <= best.target ? "" : " MISSED");
-      met = met && ratio <= best.target;
-    } else {
-      std::printf(" (for information)\n");
-    }
-  }
-  return met ? 0 : 1;
+    return met;
+  });
 }

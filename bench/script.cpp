@@ -22,6 +22,7 @@ extern "C" {
 #include <string>
 #include <string_view>
 
+#include "bench_main.h"
 #include "document/page.h"
 #include "document/page_manager.h"
 #include "script/compiler.h"
@@ -251,21 +252,19 @@ BENCHMARK_CAPTURE(BM_Script, array, ArrayFillAndSum)->UseManualTime()->Unit(benc
 }  // namespace ksx
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-
-  bool met = !ksx::gBest.empty();
-  for (const auto& [name, best] : ksx::gBest) {
-    if (best.failed) {
-      std::printf("%-6s results differ\n", name.c_str());
-      met = false;
-      continue;
+  return ksx::RunThenReport(argc, argv, [] {
+    bool met = !ksx::gBest.empty();
+    for (const auto& [name, best] : ksx::gBest) {
+      if (best.failed) {
+        std::printf("%-6s results differ\n", name.c_str());
+        met = false;
+        continue;
+      }
+      const double ratio = best.ours / best.lua;
+      std::printf("%-6s ours %8.2f ms, Lua %8.2f ms: %.2f x (target <= 3)\n", name.c_str(), best.ours * 1e3,
+                  best.lua * 1e3, ratio);
+      met = met && ratio <= 3.0;
     }
-    const double ratio = best.ours / best.lua;
-    std::printf("%-6s ours %8.2f ms, Lua %8.2f ms: %.2f x (target <= 3)\n", name.c_str(), best.ours * 1e3,
-                best.lua * 1e3, ratio);
-    met = met && ratio <= 3.0;
-  }
-  return met ? 0 : 1;
+    return met;
+  });
 }

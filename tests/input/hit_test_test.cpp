@@ -6,20 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "render/image_test_support.h"
 #include "render/object_pictures.h"
 
 namespace ksx {
 namespace {
 
-PixelBuffer Filled(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
-  PixelBuffer p = *PixelBuffer::Make(w, h);
-  for (size_t i = 0; i < p.rgb.size(); i += 3) {
-    p.rgb[i] = r;
-    p.rgb[i + 1] = g;
-    p.rgb[i + 2] = b;
-  }
-  return p;
-}
+using testing::Filled;
 
 void SetPixel(PixelBuffer& p, int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) {
   uint8_t* px = p.row(y) + size_t(x) * 3;

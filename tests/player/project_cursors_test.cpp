@@ -7,21 +7,6 @@
 namespace ksx::test {
 namespace {
 
-std::string Base64(const std::vector<uint8_t>& in) {
-  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < in.size(); i += 3) {
-    uint32_t v = uint32_t(in[i]) << 16;
-    if (i + 1 < in.size()) v |= uint32_t(in[i + 1]) << 8;
-    if (i + 2 < in.size()) v |= in[i + 2];
-    out += k[v >> 18 & 63];
-    out += k[v >> 12 & 63];
-    out += i + 1 < in.size() ? k[v >> 6 & 63] : '=';
-    out += i + 2 < in.size() ? k[v & 63] : '=';
-  }
-  return out;
-}
-
 // A 4 × 4 opaque red cursor of 32 bits with its hot spot at (hotX, hotY).
 std::vector<uint8_t> CursorFile(uint16_t hotX, uint16_t hotY) {
   std::vector<uint8_t> b;
@@ -68,9 +53,9 @@ class ProjectCursorsTest : public PlayerTest {
 };
 
 TEST_F(ProjectCursorsTest, AnEmbeddedCursorFileIsThePointerOverItsObjects) {
-  const std::string entry =
-      R"({"entryKind": 10, "entryName": "CURSOR_2.CUR", "data": ")" + Base64(CursorFile(3, 1)) + R"("})";
-  Package(Project(entry));
+  const std::string file = dir_ + "/arrow.cur";
+  WriteFile(file, CursorFile(3, 1));
+  Package(Project(R"({"entryKind": 10, "entryName": "CURSOR_2.CUR", "data": {"file": ")" + file + R"("}})"));
   ASSERT_TRUE(StartAndShow());
 
   MoveTo(30, 30);

@@ -9,14 +9,19 @@
 
 namespace ksx::testing {
 
-inline PixelBuffer Solid(int32_t w, int32_t h, uint32_t colorRef) {
+// Every pixel the same, its bytes in stored order.
+inline PixelBuffer Filled(int32_t w, int32_t h, uint8_t first, uint8_t second, uint8_t third) {
   PixelBuffer p = *PixelBuffer::Make(w, h);
   for (size_t i = 0; i < p.rgb.size(); i += 3) {
-    p.rgb[i] = uint8_t(colorRef);
-    p.rgb[i + 1] = uint8_t(colorRef >> 8);
-    p.rgb[i + 2] = uint8_t(colorRef >> 16);
+    p.rgb[i] = first;
+    p.rgb[i + 1] = second;
+    p.rgb[i + 2] = third;
   }
   return p;
+}
+
+inline PixelBuffer Solid(int32_t w, int32_t h, uint32_t colorRef) {
+  return Filled(w, h, uint8_t(colorRef), uint8_t(colorRef >> 8), uint8_t(colorRef >> 16));
 }
 
 // Every pixel different: red from the column, green from the row.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "codec_test_support.h"
+#include "image_test_support.h"
 
 namespace ksx {
 namespace {
@@ -25,15 +26,7 @@ PixelBuffer Numbered(int w, int h) {
   return p;
 }
 
-PixelBuffer Filled(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-  PixelBuffer p = *PixelBuffer::Make(w, h);
-  for (size_t i = 0; i < p.rgb.size(); i += 3) {
-    p.rgb[i] = r;
-    p.rgb[i + 1] = g;
-    p.rgb[i + 2] = b;
-  }
-  return p;
-}
+using testing::Filled;
 
 std::vector<uint8_t> At(const PixelBuffer& p, int x, int y) {
   const uint8_t* px = p.row(y) + x * 3;
