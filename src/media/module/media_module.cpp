@@ -1,0 +1,52 @@
+// The entry table of libksx_media.so: everything that needs FFmpeg, FluidSynth or
+// espeak-ng is behind it.
+#include <array>
+#include <fstream>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "media/decoder.h"
+#include "media/midi_file.h"
+#include "media/module/decode_worker.h"
+#include "media/module/ffmpeg_producer.h"
+#include "media/module/midi_producer.h"
+#include "media/module/speech_producer.h"
+
+namespace ksx::media {
+namespace {
+
+bool IsMidiFile(const std::string& path) {
+  std::array<char, 12> head{};
+  std::ifstream in(path, std::ios::binary);
+  in.read(head.data(), head.size());
+  return LooksLikeMidi(std::span(reinterpret_cast<const uint8_t*>(head.data()), size_t(in.gcount())));
+}
+
+std::unique_ptr<Decoder> OpenFile(const std::string& path, const OpenOptions& options, std::string* error) {
+  av_log_set_level(AV_LOG_FATAL);  // broken files are reported through `error`
+  std::string why;
+  StreamInfo info;
+  std::unique_ptr<Producer> producer = IsMidiFile(path) ? OpenMidiProducer(path, options.soundFont, &info, &why)
+                                                        : OpenFfmpegProducer(path, &info, &why);
+  if (!producer) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  return std::make_unique<DecodeWorker>(std::move(producer), info);
+}
+
+std::unique_ptr<Decoder> OpenSpeech(const std::string& text, const SpeechVoice& voice, std::string* error) {
+  StreamInfo info;
+  std::unique_ptr<Producer> producer = OpenSpeechProducer(text, voice, &info, error);
+  if (!producer) return nullptr;
+  return std::make_unique<DecodeWorker>(std::move(producer), info);
+}
+
+const MediaModule kTable{OpenFile, OpenSpeech, SpeechWorks};
+
+}  // namespace
+}  // namespace ksx::media
+
+extern "C" __attribute__((visibility("default"))) const void* ksx_module_media() { return &ksx::media::kTable; }
