@@ -54,7 +54,6 @@ void DecodeWorker::restart(double positionMs, double rate) {
   ringStart_ = ringSize_ = 0;
   pictures_.clear();
   shown_ = {};
-  cancel_ = true;
   changed_.notify_all();
 }
 
@@ -64,7 +63,6 @@ void DecodeWorker::run() {
     if (making_ != wanted_) {
       making_ = wanted_;
       const double at = startMs_, rate = rate_;
-      cancel_ = false;
       lock.unlock();
       producer_->seek(at, rate);
       lock.lock();

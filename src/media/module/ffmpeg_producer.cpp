@@ -7,9 +7,11 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -50,7 +52,10 @@ class FfmpegProducer final : public Producer {
  private:
   static int Interrupt(void* self);
   bool openDecoder(int index, AVCodecContext** context, std::string* error);
-  bool buildFilter(const AVFrame* like);
+  bool buildResampler(const AVFrame* like);
+  bool buildTempo();
+  bool resample(const AVFrame* frame, ProducerSink& sink);
+  bool deliver(const int16_t* samples, int frames, ProducerSink& sink);
   bool receive(AVCodecContext* context, ProducerSink& sink);
   bool onPicture(AVFrame* frame, ProducerSink& sink);
   bool emitPicture(const AVFrame* frame, double ms, ProducerSink& sink);
@@ -68,11 +73,15 @@ class FfmpegProducer final : public Producer {
   AVFrame* held_ = nullptr;  // while seeking: the last picture before the target
   bool holding_ = false;
   SwsContext* scaler_ = nullptr;
-  AVFilterGraph* graph_ = nullptr;
-  AVFilterContext* source_ = nullptr;
-  AVFilterContext* sinkFilter_ = nullptr;
-  int filterRate_ = 0, filterFormat_ = -1;
-  AVChannelLayout filterLayout_{};
+  // Sound: swresample into the mix format, then atempo when the rate is not 1.
+  SwrContext* resampler_ = nullptr;
+  int resamplerRate_ = 0, resamplerFormat_ = -1;
+  AVChannelLayout resamplerLayout_{};
+  std::vector<int16_t> resampled_;
+  AVFilterGraph* tempo_ = nullptr;
+  AVFilterContext* tempoIn_ = nullptr;
+  AVFilterContext* tempoOut_ = nullptr;
+  int64_t tempoSamples_ = 0;  // sound sent into the tempo filter: its time stamps
   AVFrame* filtered_ = nullptr;
 
   double startMs_ = 0;  // the container's start time: positions count from it
@@ -86,8 +95,9 @@ class FfmpegProducer final : public Producer {
 };
 
 FfmpegProducer::~FfmpegProducer() {
-  avfilter_graph_free(&graph_);
-  av_channel_layout_uninit(&filterLayout_);
+  avfilter_graph_free(&tempo_);
+  swr_free(&resampler_);
+  av_channel_layout_uninit(&resamplerLayout_);
   sws_freeContext(scaler_);
   av_frame_free(&filtered_);
   av_frame_free(&held_);
@@ -192,7 +202,10 @@ bool FfmpegProducer::open(const std::string& path, StreamInfo* info, std::string
       audioIndex_ = -1;  // a picture with sound we cannot decode plays silently
     }
   }
-  if (format_->start_time != AV_NOPTS_VALUE) startMs_ = double(format_->start_time) / 1000.0;
+  // Positions count from the first picture (or sound) of the stream that leads.
+  const AVStream* lead = format_->streams[videoIndex_ >= 0 ? videoIndex_ : audioIndex_];
+  if (lead->start_time != AV_NOPTS_VALUE) startMs_ = double(lead->start_time) * av_q2d(lead->time_base) * 1000.0;
+  else if (format_->start_time != AV_NOPTS_VALUE) startMs_ = double(format_->start_time) / 1000.0;
   if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) i.durationMs = format_->duration / 1000;
   if (i.hasVideo) {
     const AVStream* vs = format_->streams[videoIndex_];
@@ -215,14 +228,20 @@ void FfmpegProducer::seek(double positionMs, double rate) {
   seeking_ = true;
   holding_ = false;
   av_frame_unref(held_);
-  avfilter_graph_free(&graph_);  // rebuilt for the next sound, at the new rate
+  // Both rebuilt for the next sound: nothing of the old position lingers in them.
+  avfilter_graph_free(&tempo_);
+  swr_free(&resampler_);
   if (!touched_ && positionMs <= 0) return;  // still at the start
   touched_ = true;
-  const int64_t ts = int64_t((positionMs + startMs_) * 1000.0);
-  if (av_seek_frame(format_, -1, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
-      avformat_seek_file(format_, -1, INT64_MIN, ts, INT64_MAX, 0) < 0) {
-    // Not seekable: from the start, decoding up to the target.
-    avformat_seek_file(format_, -1, INT64_MIN, 0, INT64_MAX, AVSEEK_FLAG_BYTE);
+  // At or before the target (never after it: the time is rounded down in the stream's
+  // own units), then decoded up to it.
+  const int index = videoIndex_ >= 0 ? videoIndex_ : audioIndex_;
+  const AVRational base = format_->streams[index]->time_base;
+  const int64_t ts = int64_t(std::floor((positionMs + startMs_) / 1000.0 * base.den / std::max(base.num, 1)));
+  if (avformat_seek_file(format_, index, INT64_MIN, ts, ts, 0) < 0 &&
+      avformat_seek_file(format_, index, INT64_MIN, ts, ts, AVSEEK_FLAG_ANY) < 0) {
+    // Not seekable: from the start.
+    avformat_seek_file(format_, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE);
   }
   if (audio_) avcodec_flush_buffers(audio_);
   if (video_) avcodec_flush_buffers(video_);
@@ -269,54 +288,107 @@ bool FfmpegProducer::onPicture(AVFrame* frame, ProducerSink& sink) {
   return emitPicture(frame, ms, sink);
 }
 
-bool FfmpegProducer::buildFilter(const AVFrame* like) {
-  avfilter_graph_free(&graph_);
-  graph_ = avfilter_graph_alloc();
-  if (!graph_) return false;
-  graph_->nb_threads = 1;
+bool FfmpegProducer::buildResampler(const AVFrame* like) {
+  swr_free(&resampler_);
   AVChannelLayout layout{};
   if (av_channel_layout_check(&like->ch_layout) && like->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
     av_channel_layout_copy(&layout, &like->ch_layout);
   } else {
     av_channel_layout_default(&layout, std::max(like->ch_layout.nb_channels, 1));
   }
-  char layoutText[128] = {};
-  av_channel_layout_describe(&layout, layoutText, sizeof layoutText);
-  const std::string args = "time_base=1/" + std::to_string(like->sample_rate) +
-                           ":sample_rate=" + std::to_string(like->sample_rate) +
-                           ":sample_fmt=" + av_get_sample_fmt_name(AVSampleFormat(like->format)) +
-                           ":channel_layout=" + layoutText;
-  av_channel_layout_uninit(&filterLayout_);
-  filterLayout_ = layout;
-  filterRate_ = like->sample_rate;
-  filterFormat_ = like->format;
-  if (avfilter_graph_create_filter(&source_, avfilter_get_by_name("abuffer"), "in", args.c_str(), nullptr, graph_) < 0 ||
-      avfilter_graph_create_filter(&sinkFilter_, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, graph_) < 0)
+  av_channel_layout_uninit(&resamplerLayout_);
+  av_channel_layout_copy(&resamplerLayout_, &like->ch_layout);
+  resamplerRate_ = like->sample_rate;
+  resamplerFormat_ = like->format;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  const int r = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kMixRate, &layout,
+                                    AVSampleFormat(like->format), like->sample_rate, 0, nullptr);
+  av_channel_layout_uninit(&layout);
+  if (r < 0 || swr_init(resampler_) < 0) {
+    swr_free(&resampler_);
     return false;
-  const std::string chain = TempoChain(rate_) + "aresample=" + std::to_string(kMixRate) +
-                            ",aformat=sample_fmts=s16:channel_layouts=stereo";
+  }
+  return true;
+}
+
+bool FfmpegProducer::buildTempo() {
+  avfilter_graph_free(&tempo_);
+  tempo_ = avfilter_graph_alloc();
+  if (!tempo_) return false;
+  tempo_->nb_threads = 1;
+  tempoSamples_ = 0;
+  const std::string args = "time_base=1/" + std::to_string(kMixRate) + ":sample_rate=" + std::to_string(kMixRate) +
+                           ":sample_fmt=s16:channel_layout=stereo";
+  if (avfilter_graph_create_filter(&tempoIn_, avfilter_get_by_name("abuffer"), "in", args.c_str(), nullptr, tempo_) < 0 ||
+      avfilter_graph_create_filter(&tempoOut_, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, tempo_) < 0) {
+    avfilter_graph_free(&tempo_);
+    return false;
+  }
+  const std::string chain = TempoChain(rate_) + "aformat=sample_fmts=s16:channel_layouts=stereo:sample_rates=" +
+                            std::to_string(kMixRate);
   AVFilterInOut* outputs = avfilter_inout_alloc();
   AVFilterInOut* inputs = avfilter_inout_alloc();
   outputs->name = av_strdup("in");
-  outputs->filter_ctx = source_;
+  outputs->filter_ctx = tempoIn_;
   inputs->name = av_strdup("out");
-  inputs->filter_ctx = sinkFilter_;
-  int r = avfilter_graph_parse_ptr(graph_, chain.c_str(), &inputs, &outputs, nullptr);
+  inputs->filter_ctx = tempoOut_;
+  int r = avfilter_graph_parse_ptr(tempo_, chain.c_str(), &inputs, &outputs, nullptr);
   avfilter_inout_free(&inputs);
   avfilter_inout_free(&outputs);
-  if (r >= 0) r = avfilter_graph_config(graph_, nullptr);
-  if (r < 0) avfilter_graph_free(&graph_);
+  if (r >= 0) r = avfilter_graph_config(tempo_, nullptr);
+  if (r < 0) avfilter_graph_free(&tempo_);
   return r >= 0;
 }
 
 bool FfmpegProducer::pullSound(ProducerSink& sink) {
-  while (av_buffersink_get_frame(sinkFilter_, filtered_) >= 0) {
+  while (av_buffersink_get_frame(tempoOut_, filtered_) >= 0) {
     const auto* samples = reinterpret_cast<const int16_t*>(filtered_->data[0]);
     const bool more = sink.audio({samples, size_t(filtered_->nb_samples) * kMixChannels});
     av_frame_unref(filtered_);
     if (!more) return false;
   }
   return true;
+}
+
+// Mix-format sound, through the tempo filter when playing faster or slower; null
+// samples flush the filter.
+bool FfmpegProducer::deliver(const int16_t* samples, int frames, ProducerSink& sink) {
+  if (std::fabs(rate_ - 1.0) < 1e-9) return !samples || sink.audio({samples, size_t(frames) * kMixChannels});
+  if (!tempo_ && (!samples || !buildTempo())) return true;
+  if (!samples) return av_buffersrc_add_frame(tempoIn_, nullptr) < 0 || pullSound(sink);
+  AVFrame* in = av_frame_alloc();
+  if (!in) return true;
+  in->format = AV_SAMPLE_FMT_S16;
+  in->sample_rate = kMixRate;
+  in->nb_samples = frames;
+  in->pts = tempoSamples_;
+  tempoSamples_ += frames;
+  const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  av_channel_layout_copy(&in->ch_layout, &stereo);
+  bool more = true;
+  if (av_frame_get_buffer(in, 0) >= 0) {
+    std::copy_n(samples, size_t(frames) * kMixChannels, reinterpret_cast<int16_t*>(in->data[0]));
+    if (av_buffersrc_add_frame(tempoIn_, in) >= 0) more = pullSound(sink);
+  }
+  av_frame_free(&in);
+  return more;
+}
+
+// A decoded frame into the mix format; null flushes what the resampler holds back.
+bool FfmpegProducer::resample(const AVFrame* frame, ProducerSink& sink) {
+  if (frame && (!resampler_ || frame->sample_rate != resamplerRate_ || frame->format != resamplerFormat_ ||
+                av_channel_layout_compare(&frame->ch_layout, &resamplerLayout_) != 0)) {
+    if (!buildResampler(frame)) return true;
+  }
+  if (!resampler_) return deliver(nullptr, 0, sink);
+  const int capacity = swr_get_out_samples(resampler_, frame ? frame->nb_samples : 0);
+  if (capacity <= 0) return frame || deliver(nullptr, 0, sink);
+  resampled_.resize(size_t(capacity) * kMixChannels);
+  uint8_t* out = reinterpret_cast<uint8_t*>(resampled_.data());
+  const int made = swr_convert(resampler_, &out, capacity, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
+                               frame ? frame->nb_samples : 0);
+  if (made > 0 && !deliver(resampled_.data(), made, sink)) return false;
+  return frame || deliver(nullptr, 0, sink);
 }
 
 bool FfmpegProducer::onSound(AVFrame* frame, ProducerSink& sink) {
@@ -347,13 +419,7 @@ bool FfmpegProducer::onSound(AVFrame* frame, ProducerSink& sink) {
     }
     soundTargetMs_ = -1;  // later frames follow on
   }
-  if (!graph_ || frame->sample_rate != filterRate_ || frame->format != filterFormat_ ||
-      av_channel_layout_compare(&frame->ch_layout, &filterLayout_) != 0) {
-    if (!buildFilter(frame)) return true;
-  }
-  frame->pts = AV_NOPTS_VALUE;
-  if (av_buffersrc_add_frame_flags(source_, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0) return true;
-  return pullSound(sink);
+  return resample(frame, sink);
 }
 
 bool FfmpegProducer::receive(AVCodecContext* context, ProducerSink& sink) {
@@ -376,14 +442,14 @@ void FfmpegProducer::finish(ProducerSink& sink) {
     seeking_ = false;
     if (!emitPicture(held_, std::max(frameMs(held_, videoIndex_), 0.0), sink)) return;
   }
-  if (graph_ && av_buffersrc_add_frame(source_, nullptr) >= 0) pullSound(sink);
+  resample(nullptr, sink);
 }
 
 bool FfmpegProducer::produce(ProducerSink& sink) {
   touched_ = true;
   const int r = av_read_frame(format_, packet_);
   if (r < 0) {
-    if (cancelled()) return true;  // the worker decides what comes next
+    if (cancelled()) return false;  // closing
     finish(sink);
     return false;
   }

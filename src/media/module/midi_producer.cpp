@@ -35,25 +35,33 @@ class MidiProducer final : public Producer {
   }
 
   bool open(const std::string& soundFont, std::string* error) {
+    soundFont_ = soundFont;
     settings_ = new_fluid_settings();
     if (!settings_) return false;
     fluid_settings_setnum(settings_, "synth.sample-rate", kMixRate);
     // The synthesiser's sample count times the song, not the machine's clock.
     fluid_settings_setstr(settings_, "player.timing-source", "sample");
     fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-    synth_ = new_fluid_synth(settings_);
-    if (!synth_) return false;
-    if (fluid_synth_sfload(synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
+    if (!startSynth()) {
       *error = "cannot load the sound font " + soundFont;
       return false;
     }
     return true;
   }
 
-  void seek(double positionMs, double rate) override {
-    // A fresh player each time: its position and tempo start clean.
+  // A fresh synthesiser and player for every start: how far the old one had rendered
+  // (its clock, its reverb) must not change what is heard after a seek.
+  bool startSynth() {
     if (player_) delete_fluid_player(player_);
-    fluid_synth_system_reset(synth_);
+    player_ = nullptr;
+    if (synth_) delete_fluid_synth(synth_);
+    synth_ = new_fluid_synth(settings_);
+    return synth_ && fluid_synth_sfload(synth_, soundFont_.c_str(), 1) != FLUID_FAILED;
+  }
+
+  void seek(double positionMs, double rate) override {
+    if (!fresh_ && !startSynth()) return;
+    fresh_ = false;
     player_ = new_fluid_player(synth_);
     if (!player_) return;
     fluid_player_add_mem(player_, song_.smf.data(), song_.smf.size());
@@ -76,6 +84,8 @@ class MidiProducer final : public Producer {
 
  private:
   MidiSong song_;
+  std::string soundFont_;
+  bool fresh_ = true;  // the synthesiser open() made has not played yet
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;

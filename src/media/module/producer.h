@@ -21,7 +21,7 @@ class ProducerSink {
 class Producer {
  public:
   virtual ~Producer() = default;
-  // Set while the worker wants the producer to give up a long read.
+  // Set when the worker is closing: a long read may give up.
   void setCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
   // The next output starts exactly at positionMs, at `rate`.
   virtual void seek(double positionMs, double rate) = 0;
