@@ -44,6 +44,7 @@ class MediaEngine {
   // None (with `error`) when the file cannot be played.
   std::optional<StreamId> open(const std::string& path, std::string* error = nullptr);
   std::optional<StreamId> openSpeech(const std::string& text, const SpeechVoice& voice, std::string* error = nullptr);
+  bool speechWorks(std::string* error = nullptr) const { return module_.speechWorks(error); }
   void close(StreamId id);  // its workers end before this returns
   void closeAll();
   bool isOpen(StreamId id) const;
