@@ -89,7 +89,10 @@ bool DecodeWorker::audio(std::span<const int16_t> samples) {
     changed_.wait(lock, [this] { return !current() || ringSize_ < ring_.size(); });
     if (!current()) return false;
     const size_t n = std::min(samples.size(), ring_.size() - ringSize_);
-    for (size_t i = 0; i < n; ++i) ring_[(ringStart_ + ringSize_ + i) % ring_.size()] = samples[i];
+    const size_t at = (ringStart_ + ringSize_) % ring_.size();
+    const size_t first = std::min(n, ring_.size() - at);  // up to the ring's end, then from its start
+    std::copy_n(samples.data(), first, ring_.data() + at);
+    std::copy_n(samples.data() + first, n - first, ring_.data());
     ringSize_ += n;
     samples = samples.subspan(n);
     changed_.notify_all();
@@ -114,7 +117,9 @@ AudioTake DecodeWorker::takeAudio(std::span<int16_t> out, int32_t waitMs) {
   if (!changed_.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0)), ready)) return {Take::TimedOut, 0};
   if (ringSize_ == 0) return {Take::End, 0};
   const size_t n = std::min(ringSize_, out.size() / kMixChannels * kMixChannels);
-  for (size_t i = 0; i < n; ++i) out[i] = ring_[(ringStart_ + i) % ring_.size()];
+  const size_t first = std::min(n, ring_.size() - ringStart_);
+  std::copy_n(ring_.data() + ringStart_, first, out.data());
+  std::copy_n(ring_.data(), n - first, out.data() + first);
   ringStart_ = (ringStart_ + n) % ring_.size();
   ringSize_ -= n;
   changed_.notify_all();
