@@ -15,6 +15,7 @@
 
 #include "base/pixels.h"
 #include "cli/run_program.h"
+#include "render/codec_test_support.h"
 
 namespace ksx::media::test {
 
@@ -82,15 +83,8 @@ inline int FrameNumber(const Surface32& s, int fps = 10) {
   return int(std::lround(grey * 219.0 / 255.0 / LumaStep(fps)));
 }
 
-inline std::vector<uint8_t> ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using ksx::testing::ReadBytes;
+using ksx::testing::WriteBytes;
 
 // A one-track MIDI file: `notes` quarter notes of middle C at 120 beats a minute
 // (500 ms each), 480 ticks a quarter, on a piano.
