@@ -71,6 +71,20 @@ MediaEngine::Stream* MediaEngine::find(StreamId id) const {
   return it == streams_.end() ? nullptr : it->second.get();
 }
 
+template <class T, class Look>
+T MediaEngine::read(StreamId id, T missing, Look look) const {
+  std::lock_guard lock(mutex_);
+  const Stream* s = find(id);
+  return s ? look(*s) : missing;
+}
+
+template <class Act>
+void MediaEngine::change(StreamId id, Act act, bool serviceFirst) {
+  std::lock_guard lock(mutex_);
+  if (serviceFirst) serviceLocked();
+  if (Stream* s = find(id)) act(*s);
+}
+
 std::optional<StreamId> MediaEngine::add(std::unique_ptr<Decoder> decoder) {
   if (!decoder) return std::nullopt;
   auto s = std::make_unique<Stream>();
@@ -113,14 +127,11 @@ void MediaEngine::closeAll() {
 }
 
 bool MediaEngine::isOpen(StreamId id) const {
-  std::lock_guard lock(mutex_);
-  return find(id) != nullptr;
+  return read(id, false, [](const Stream&) { return true; });
 }
 
 StreamInfo MediaEngine::info(StreamId id) const {
-  std::lock_guard lock(mutex_);
-  const Stream* s = find(id);
-  return s ? s->info : StreamInfo{};
+  return read(id, StreamInfo{}, [](const Stream& s) { return s.info; });
 }
 
 void MediaEngine::restartAt(Stream& s, double positionMs) {
@@ -134,44 +145,38 @@ void MediaEngine::restartAt(Stream& s, double positionMs) {
 }
 
 void MediaEngine::play(StreamId id) {
-  std::lock_guard lock(mutex_);
-  serviceLocked();
-  Stream* s = find(id);
-  if (!s || s->state == PlayState::Playing) return;
-  if (s->state == PlayState::Ended) restartAt(*s, 0);
-  s->state = PlayState::Playing;
-  s->restartMix = std::max<int64_t>(mixCursor_, 0);
-  if (!s->restartDue) s->restartPosition = s->position;
+  change(id, [this](Stream& s) {
+    if (s.state == PlayState::Playing) return;
+    if (s.state == PlayState::Ended) restartAt(s, 0);
+    s.state = PlayState::Playing;
+    s.restartMix = std::max<int64_t>(mixCursor_, 0);
+    if (!s.restartDue) s.restartPosition = s.position;
+  }, true);
 }
 
 void MediaEngine::pause(StreamId id) {
-  std::lock_guard lock(mutex_);
-  serviceLocked();
-  Stream* s = find(id);
-  if (s && s->state == PlayState::Playing) s->state = PlayState::Paused;
+  change(id, [](Stream& s) {
+    if (s.state == PlayState::Playing) s.state = PlayState::Paused;
+  }, true);
 }
 
 void MediaEngine::stop(StreamId id) {
-  std::lock_guard lock(mutex_);
-  serviceLocked();
-  Stream* s = find(id);
-  if (s && s->state != PlayState::Ended) s->state = PlayState::Stopped;
+  change(id, [](Stream& s) {
+    if (s.state != PlayState::Ended) s.state = PlayState::Stopped;
+  }, true);
 }
 
 PlayState MediaEngine::state(StreamId id) const {
-  std::lock_guard lock(mutex_);
-  const Stream* s = find(id);
-  return s ? s->state : PlayState::Stopped;
+  return read(id, PlayState::Stopped, [](const Stream& s) { return s.state; });
 }
 
 void MediaEngine::seek(StreamId id, double positionMs) {
-  std::lock_guard lock(mutex_);
-  serviceLocked();
-  Stream* s = find(id);
-  if (!s || !std::isfinite(positionMs)) return;
-  if (s->state == PlayState::Ended) s->state = PlayState::Stopped;
-  restartAt(*s, positionMs);
-  updatePicture(*s, mixCursor_);
+  if (!std::isfinite(positionMs)) return;
+  change(id, [&](Stream& s) {
+    if (s.state == PlayState::Ended) s.state = PlayState::Stopped;
+    restartAt(s, positionMs);
+    updatePicture(s, mixCursor_);
+  }, true);
 }
 
 void MediaEngine::seekFrame(StreamId id, int64_t frame) {
@@ -182,69 +187,55 @@ void MediaEngine::seekFrame(StreamId id, int64_t frame) {
 bool MediaEngine::stepFrames(StreamId id, int64_t delta) {
   const StreamInfo i = info(id);
   if (i.frameCount <= 0 || i.frameRate <= 0) return false;
-  pause(id);
-  {
-    std::lock_guard lock(mutex_);
-    if (Stream* s = find(id); s && s->state == PlayState::Stopped) s->state = PlayState::Paused;
-  }
+  const auto pauseHere = [](Stream& s) { s.state = PlayState::Paused; };
+  change(id, pauseHere, true);
   const int64_t target = std::clamp<int64_t>(frameIndex(id) + delta, 0, i.frameCount - 1);
   seekFrame(id, target);
-  std::lock_guard lock(mutex_);
-  if (Stream* s = find(id); s && s->state != PlayState::Playing) s->state = PlayState::Paused;
+  change(id, pauseHere);
   return true;
 }
 
 bool MediaEngine::setRate(StreamId id, double rate) {
   if (!std::isfinite(rate) || rate <= 0) return false;
-  std::lock_guard lock(mutex_);
-  serviceLocked();
-  Stream* s = find(id);
-  if (!s) return false;
   rate = std::clamp(rate, kMinRate, kMaxRate);
-  if (rate == s->rate) return true;
-  // The sound ahead was made at the old speed: start again from the position heard.
-  const double heard = shownPosition(*s, output_.playedFrames());
-  s->rate = rate;
-  restartAt(*s, heard);
-  return true;
+  bool open = false;
+  change(id, [&](Stream& s) {
+    open = true;
+    if (rate == s.rate) return;
+    // The sound ahead was made at the old speed: start again from the position heard.
+    const double heard = shownPosition(s, output_.playedFrames());
+    s.rate = rate;
+    restartAt(s, heard);
+  }, true);
+  return open;
 }
 
 double MediaEngine::rate(StreamId id) const {
-  std::lock_guard lock(mutex_);
-  const Stream* s = find(id);
-  return s ? s->rate : 1;
+  return read(id, 1.0, [](const Stream& s) { return s.rate; });
 }
 
 void MediaEngine::setVolume(StreamId id, int32_t volume) {
-  std::lock_guard lock(mutex_);
-  if (Stream* s = find(id)) s->volume = std::clamp(volume, 0, kFullVolume);
+  change(id, [&](Stream& s) { s.volume = std::clamp(volume, 0, kFullVolume); });
 }
 
 int32_t MediaEngine::volume(StreamId id) const {
-  std::lock_guard lock(mutex_);
-  const Stream* s = find(id);
-  return s ? s->volume : 0;
+  return read(id, 0, [](const Stream& s) { return s.volume; });
 }
 
 void MediaEngine::setMuted(StreamId id, bool muted) {
-  std::lock_guard lock(mutex_);
-  if (Stream* s = find(id)) s->muted = muted;
+  change(id, [&](Stream& s) { s.muted = muted; });
 }
 
 bool MediaEngine::muted(StreamId id) const {
-  std::lock_guard lock(mutex_);
-  const Stream* s = find(id);
-  return s && s->muted;
+  return read(id, false, [](const Stream& s) { return s.muted; });
 }
 
 void MediaEngine::setLoop(StreamId id, bool loop) {
-  std::lock_guard lock(mutex_);
-  if (Stream* s = find(id)) s->loop = loop;
+  change(id, [&](Stream& s) { s.loop = loop; });
 }
 
 void MediaEngine::setStopAt(StreamId id, std::optional<double> positionMs) {
-  std::lock_guard lock(mutex_);
-  if (Stream* s = find(id)) s->stopAt = positionMs;
+  change(id, [&](Stream& s) { s.stopAt = positionMs; });
 }
 
 double MediaEngine::shownPosition(const Stream& s, int64_t clock) const {
@@ -254,36 +245,34 @@ double MediaEngine::shownPosition(const Stream& s, int64_t clock) const {
 }
 
 double MediaEngine::positionMs(StreamId id) {
-  std::lock_guard lock(mutex_);
-  serviceLocked();
-  const Stream* s = find(id);
-  return s ? shownPosition(*s, output_.playedFrames()) : 0;
+  double position = 0;
+  change(id, [&](Stream& s) { position = shownPosition(s, output_.playedFrames()); }, true);
+  return position;
 }
 
 int64_t MediaEngine::frameIndex(StreamId id) {
-  std::lock_guard lock(mutex_);
-  serviceLocked();
-  const Stream* s = find(id);
-  if (!s || s->info.frameRate <= 0) return 0;
-  const double pos = shownPosition(*s, output_.playedFrames());
-  // A hair over, so a position that is exactly a frame's start counts as that frame.
-  const int64_t index = int64_t(std::floor(pos * s->info.frameRate / 1000.0 + 1e-6));
-  return s->info.frameCount > 0 ? std::min(index, s->info.frameCount - 1) : index;
+  int64_t index = 0;
+  change(id, [&](Stream& s) {
+    if (s.info.frameRate <= 0) return;
+    const double pos = shownPosition(s, output_.playedFrames());
+    // A hair over, so a position that is exactly a frame's start counts as that frame.
+    index = int64_t(std::floor(pos * s.info.frameRate / 1000.0 + 1e-6));
+    if (s.info.frameCount > 0) index = std::min(index, s.info.frameCount - 1);
+  }, true);
+  return index;
 }
 
 std::shared_ptr<const Surface32> MediaEngine::frame(StreamId id) {
-  std::lock_guard lock(mutex_);
-  serviceLocked();
-  Stream* s = find(id);
-  if (!s) return nullptr;
-  updatePicture(*s, output_.playedFrames());
-  return s->picture;
+  std::shared_ptr<const Surface32> picture;
+  change(id, [&](Stream& s) {
+    updatePicture(s, output_.playedFrames());
+    picture = s.picture;
+  }, true);
+  return picture;
 }
 
 int64_t MediaEngine::endCount(StreamId id) const {
-  std::lock_guard lock(mutex_);
-  const Stream* s = find(id);
-  return s ? s->ends : 0;
+  return read(id, int64_t{0}, [](const Stream& s) { return s.ends; });
 }
 
 void MediaEngine::updatePicture(Stream& s, int64_t clock) {

@@ -84,6 +84,13 @@ class MediaEngine {
  private:
   struct Stream;
   Stream* find(StreamId id) const;
+  // Every per-stream call: `look` or `act` runs on the stream under the lock; a stream
+  // that is not open reads as `missing` and takes no change.
+  template <class T, class Look>
+  T read(StreamId id, T missing, Look look) const;
+  // With `serviceFirst` the mix catches up with the clock before the change.
+  template <class Act>
+  void change(StreamId id, Act act, bool serviceFirst = false);
   std::optional<StreamId> add(std::unique_ptr<Decoder> decoder);
   void serviceLocked();
   void mixStream(Stream& s, int32_t frames);
