@@ -27,20 +27,14 @@ int64_t DeviceMixOutput::wallFrames() const {
 int64_t DeviceMixOutput::playedFrames() const {
   // A device that takes samples faster than real time (none at all, or a null one)
   // must not run the streams ahead: the wall clock bounds it.
-  const int64_t taken = stream_ ? written_ - stream_->pendingFrames() : written_;
+  const int64_t written = written_;
+  const int64_t taken = stream_ ? written - stream_->pendingFrames() : written;
   return std::min(taken, wallFrames());
 }
 
 void DeviceMixOutput::write(std::span<const int16_t> samples) {
   if (stream_) stream_->queue(samples);
   written_ += int64_t(samples.size()) / kMixChannels;
-}
-
-void DeviceMixOutput::discardUnplayed() {
-  if (!stream_) return;
-  const int64_t pending = stream_->pendingFrames();
-  stream_->clear();
-  written_ -= pending;
 }
 
 }  // namespace ksx::media

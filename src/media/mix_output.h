@@ -3,6 +3,7 @@
 // master clock is the count of frames the sound device has taken; headless it is the
 // virtual clock, and the engine waits for its decoders instead of skipping, so the
 // same run gives the same samples and pictures.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -23,8 +24,6 @@ class MixOutput {
   // How far ahead of the clock the mixer fills.
   virtual int64_t leadFrames() const = 0;
   virtual void write(std::span<const int16_t> samples) = 0;
-  // Forgets what was written and not heard yet.
-  virtual void discardUnplayed() {}
   // How long the mixer may wait for a decoder, and whether a wait that runs out means
   // the stream is broken (headless) or just late (a device keeps time).
   virtual int32_t decoderWaitMs() const = 0;
@@ -54,7 +53,6 @@ class DeviceMixOutput final : public MixOutput {
   int64_t playedFrames() const override;
   int64_t leadFrames() const override { return kLeadFrames; }
   void write(std::span<const int16_t> samples) override;
-  void discardUnplayed() override;
   int32_t decoderWaitMs() const override { return 20; }
   bool lateIsBroken() const override { return false; }
 
@@ -64,7 +62,8 @@ class DeviceMixOutput final : public MixOutput {
   int64_t wallFrames() const;
   std::unique_ptr<AudioStream> stream_;
   std::chrono::steady_clock::time_point start_;
-  int64_t written_ = 0;
+  // Read by whoever asks for the clock while the engine's feeder writes.
+  std::atomic<int64_t> written_{0};
 };
 
 }  // namespace ksx::media

@@ -19,8 +19,11 @@ class Mixer {
   std::span<const int16_t> finish();
 
  private:
+  size_t samples_ = 0;    // of the block
+  bool touched_ = false;  // anything added to it
   std::vector<int32_t> sum_;
   std::vector<int16_t> out_;
+  std::vector<int16_t> silence_;
 };
 
 }  // namespace ksx::media

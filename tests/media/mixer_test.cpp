@@ -42,5 +42,23 @@ TEST(Mixer, AddsFromAFrameAndDropsWhatPassesTheBlock) {
   EXPECT_EQ(std::vector<int16_t>(out.begin(), out.end()), (std::vector<int16_t>{0, 0, 1, 2, 3, 4}));
 }
 
+TEST(Mixer, ABlockNothingWasAddedToIsSilence) {
+  Mixer mixer;
+  const std::vector<int16_t> loud{9000, -9000, 9000, -9000, 9000, -9000};
+  mixer.begin(3);
+  mixer.add(loud, kFullVolume);
+  mixer.finish();
+  for (int32_t frames : {3, 2, 5}) {  // what a louder block before left must not linger
+    mixer.begin(frames);
+    mixer.add(loud, 0);
+    const auto out = mixer.finish();
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.end()), std::vector<int16_t>(size_t(frames) * 2, 0)) << frames;
+  }
+  mixer.begin(2);
+  mixer.add(std::span(loud).first(2), kFullVolume, 1);
+  const auto out = mixer.finish();
+  EXPECT_EQ(std::vector<int16_t>(out.begin(), out.end()), (std::vector<int16_t>{0, 0, 9000, -9000}));
+}
+
 }  // namespace
 }  // namespace ksx::media
