@@ -1,5 +1,7 @@
 // Files that are not what they claim: each gives an error or a silent stop, never a
 // crash, a hang or a huge allocation.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,6 +50,9 @@ TEST(BadInput, RefusedAtOpen) {
   std::vector<uint8_t> midi = test::MidiNotes(2);
   midi[21] = 0xFF;  // the track claims more bytes than the file has
   test::WriteBytes(badMidi, midi);
+  // Opening a pipe waits for a writer; a device never ends.
+  const fs::path pipe = test::ClipFolder() / ("pipe-" + std::to_string(getpid()) + ".wav");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const std::pair<fs::path, const char*> cases[] = {
       {text, "text named like a video"},
       {empty, "an empty file"},
@@ -56,12 +61,15 @@ TEST(BadInput, RefusedAtOpen) {
       {Truncated(test::CountingClip("mpeg4", "mov", false), 0.3), "a QuickTime file cut before its index"},
       {badMidi, "a MIDI track past the end"},
       {test::ClipFolder(), "a folder"},
+      {pipe, "a pipe nobody writes to"},
+      {"/dev/zero", "a device"},
   };
   for (const auto& [file, what] : cases) {
     std::string error;
     EXPECT_FALSE(run.engine().open(file.string(), &error)) << what;
     EXPECT_FALSE(error.empty()) << what;
   }
+  fs::remove(pipe);
 }
 
 TEST(BadInput, CutFilesPlayWhatTheyHoldAndStop) {

@@ -17,9 +17,10 @@ namespace ksx::media::test {
 
 class EngineRun {
  public:
-  EngineRun() {
+  // Over the media module, or over a table of the test's own.
+  explicit EngineRun(const MediaModule* module = nullptr) {
     std::string error;
-    module_ = LoadMediaModule(&error);
+    module_ = module ? module : LoadMediaModule(&error);
     EXPECT_TRUE(module_) << error;
     wavPath_ = ClipFolder() / ("mix-" + std::to_string(getpid()) + "-" + std::to_string(++counter_) + ".wav");
     EXPECT_TRUE(wav_.open(wavPath_.string(), kMixRate, kMixChannels));

@@ -185,6 +185,27 @@ TEST(MediaEngine, SoundAndPictureOfOneClipKeepTogether) {
   EXPECT_GT(Rms(mix, FrameAt(50), FrameAt(1950)), 1500) << "an eighth of full scale";
 }
 
+// The sound lies 80 pictures behind them in the file, more than the picture queue
+// holds: it must neither stall the pictures nor be heard before its time.
+TEST(MediaEngine, SoundFarBehindItsPicturesInTheFileComesInTime) {
+  EngineRun run;
+  ASSERT_TRUE(run.ready());
+  const StreamId id = run.open(test::LaggingSoundClip());
+  ASSERT_TRUE(run.engine().info(id).hasAudio);
+  run.engine().play(id);
+  const auto start = std::chrono::steady_clock::now();
+  run.advanceTo(3000);
+  EXPECT_EQ(run.engine().frameIndex(id), 30);
+  EXPECT_NEAR(test::FrameNumberOfStep(*run.engine().frame(id), 2), 30, 1);
+  run.advanceTo(10500);
+  EXPECT_EQ(run.engine().state(id), PlayState::Ended);
+  EXPECT_NEAR(run.engine().positionMs(id), 10000, 50);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "no wait ran out";
+  const std::vector<int16_t> mix = run.samples();
+  EXPECT_EQ(Rms(mix, 0, FrameAt(7950)), 0) << "silence until the sound starts";
+  EXPECT_GT(Rms(mix, FrameAt(8050), FrameAt(9950)), 1500) << "the tone from 8 s";
+}
+
 TEST(MediaEngine, MidiAndSpeechSoundInTheMix) {
   EngineRun run;
   ASSERT_TRUE(run.ready());

@@ -76,11 +76,21 @@ inline fs::path CountingClip(const std::string& codec, const std::string& contai
 }
 
 // The mean green level tells it, whatever dithering a codec adds.
-inline int FrameNumber(const Surface32& s, int fps = 10) {
+inline int FrameNumberOfStep(const Surface32& s, int lumaStep) {
   double sum = 0;
   for (uint32_t p : s.pixels) sum += double((p >> 8) & 0xFF);
   const double grey = s.pixels.empty() ? 0 : sum / double(s.pixels.size());
-  return int(std::lround(grey * 219.0 / 255.0 / LumaStep(fps)));
+  return int(std::lround(grey * 219.0 / 255.0 / lumaStep));
+}
+inline int FrameNumber(const Surface32& s, int fps = 10) { return FrameNumberOfStep(s, LumaStep(fps)); }
+
+// 10 s of counting pictures (luma step 2) at 10 frames a second, whose 440 Hz sound
+// starts only at 8 s: the file keeps 80 pictures before its first sound.
+inline fs::path LaggingSoundClip() {
+  return Ffmpeg("lagging-sound.mov",
+                {"-f", "lavfi", "-i", "color=c=black:s=64x48:r=10:d=10", "-itsoffset", "8", "-f", "lavfi", "-i",
+                 "sine=frequency=440:sample_rate=22050:duration=2", "-vf", "geq=lum='16+2*N':cb=128:cr=128",
+                 "-pix_fmt", "yuvj420p", "-c:v", "mjpeg", "-q:v", "2", "-c:a", "pcm_s16le"});
 }
 
 using ksx::testing::ReadBytes;

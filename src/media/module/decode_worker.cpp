@@ -7,8 +7,10 @@ namespace ksx::media {
 namespace {
 
 constexpr size_t kAudioSeconds = 4;
-constexpr size_t kMaxPictures = 64;
-constexpr uint64_t kPictureBytes = 96'000'000;
+// Pictures ahead only cover the worker's uneven pace; sound never waits on them, so a
+// few do, and fewer surfaces stay warm in the cache.
+constexpr size_t kMaxPictures = 6;
+constexpr uint64_t kPictureBytes = 32'000'000;
 constexpr double kSameTimeMs = 0.01;  // positions and picture times meet within this
 
 size_t PictureCapacity(const StreamInfo& info) {
@@ -21,14 +23,21 @@ double FrameMs(const StreamInfo& info) { return info.frameRate > 0 ? 1000.0 / in
 
 }  // namespace
 
-DecodeWorker::DecodeWorker(std::unique_ptr<Producer> producer, const StreamInfo& info)
-    : info_(info),
-      producer_(std::move(producer)),
-      audioCapacity_(kAudioSeconds * kMixRate * kMixChannels),
-      pictureCapacity_(PictureCapacity(info)) {
-  ring_.resize(info.hasAudio ? audioCapacity_ : 0);
-  producer_->setCancel(&cancel_);
-  thread_ = std::thread([this] { run(); });
+DecodeWorker::Lane::Lane(DecodeWorker& worker, std::unique_ptr<Producer> p) : producer(std::move(p)), worker_(worker) {
+  producer->setCancel(&worker.cancel_);
+}
+
+DecodeWorker::DecodeWorker(Producers producers, const StreamInfo& info)
+    : info_(info), pictureCapacity_(PictureCapacity(info)) {
+  if (producers.sound) {
+    ring_.resize(kAudioSeconds * kMixRate * kMixChannels);
+    soundLane_ = std::make_unique<Lane>(*this, std::move(producers.sound));
+    soundLane_->start();
+  }
+  if (producers.pictures) {
+    pictureLane_ = std::make_unique<Lane>(*this, std::move(producers.pictures));
+    pictureLane_->start();
+  }
 }
 
 DecodeWorker::~DecodeWorker() {
@@ -38,18 +47,20 @@ DecodeWorker::~DecodeWorker() {
     cancel_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  for (auto* lane : {soundLane_.get(), pictureLane_.get()})
+    if (lane) lane->join();
 }
 
 void DecodeWorker::restart(double positionMs, double rate) {
   std::lock_guard lock(mutex_);
   // A medium just opened is already where it would be sent.
-  if (!touched_ && positionMs == startMs_ && rate == rate_ && !atEnd_) return;
+  if (!touched_ && positionMs == startMs_ && rate == rate_ && !Ended(soundLane_) && !Ended(pictureLane_)) return;
   ++wanted_;
   startMs_ = positionMs;
   rate_ = rate;
   touched_ = false;
-  atEnd_ = false;
+  for (auto* lane : {soundLane_.get(), pictureLane_.get()})
+    if (lane) lane->atEnd = false;
   lastPictureMs_ = -1;
   ringStart_ = ringSize_ = 0;
   pictures_.clear();
@@ -57,37 +68,37 @@ void DecodeWorker::restart(double positionMs, double rate) {
   changed_.notify_all();
 }
 
-void DecodeWorker::run() {
+void DecodeWorker::run(Lane& lane) {
   std::unique_lock lock(mutex_);
   while (!stop_) {
-    if (making_ != wanted_) {
-      making_ = wanted_;
+    if (lane.making != wanted_) {
+      lane.making = wanted_;
       const double at = startMs_, rate = rate_;
       lock.unlock();
-      producer_->seek(at, rate);
+      lane.producer->seek(at, rate);
       lock.lock();
       continue;
     }
-    if (atEnd_) {
-      changed_.wait(lock, [this] { return stop_ || making_ != wanted_; });
+    if (lane.atEnd) {
+      changed_.wait(lock, [&] { return stop_ || lane.making != wanted_; });
       continue;
     }
     lock.unlock();
-    const bool more = producer_->produce(*this);
+    const bool more = lane.producer->produce(lane);
     lock.lock();
-    if (!more && current()) {
-      atEnd_ = true;
+    if (!more && current(lane)) {
+      lane.atEnd = true;
       changed_.notify_all();
     }
   }
 }
 
-bool DecodeWorker::audio(std::span<const int16_t> samples) {
+bool DecodeWorker::pushAudio(Lane& lane, std::span<const int16_t> samples) {
   std::unique_lock lock(mutex_);
-  if (ring_.empty()) return current();  // a medium opened without sound
+  if (ring_.empty()) return current(lane);  // not the sound lane: nothing to keep
   while (!samples.empty()) {
-    changed_.wait(lock, [this] { return !current() || ringSize_ < ring_.size(); });
-    if (!current()) return false;
+    changed_.wait(lock, [&] { return !current(lane) || ringSize_ < ring_.size(); });
+    if (!current(lane)) return false;
     const size_t n = std::min(samples.size(), ring_.size() - ringSize_);
     const size_t at = (ringStart_ + ringSize_) % ring_.size();
     const size_t first = std::min(n, ring_.size() - at);  // up to the ring's end, then from its start
@@ -100,11 +111,11 @@ bool DecodeWorker::audio(std::span<const int16_t> samples) {
   return true;
 }
 
-bool DecodeWorker::picture(std::shared_ptr<const Surface32> frame, double ms) {
+bool DecodeWorker::pushPicture(Lane& lane, std::unique_ptr<PendingPicture> picture, double ms) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !current() || pictures_.size() < pictureCapacity_; });
-  if (!current()) return false;
-  pictures_.push_back({std::move(frame), ms});
+  changed_.wait(lock, [&] { return !current(lane) || pictures_.size() < pictureCapacity_; });
+  if (!current(lane)) return false;
+  pictures_.push_back({std::move(picture), nullptr, ms});
   lastPictureMs_ = std::max(lastPictureMs_, ms);
   changed_.notify_all();
   return true;
@@ -113,7 +124,7 @@ bool DecodeWorker::picture(std::shared_ptr<const Surface32> frame, double ms) {
 AudioTake DecodeWorker::takeAudio(std::span<int16_t> out, int32_t waitMs) {
   std::unique_lock lock(mutex_);
   touched_ = true;
-  const auto ready = [this] { return ringSize_ > 0 || atEnd_; };
+  const auto ready = [this] { return ringSize_ > 0 || Ended(soundLane_); };
   if (!changed_.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0)), ready)) return {Take::TimedOut, 0};
   if (ringSize_ == 0) return {Take::End, 0};
   const size_t n = std::min(ringSize_, out.size() / kMixChannels * kMixChannels);
@@ -124,6 +135,14 @@ AudioTake DecodeWorker::takeAudio(std::span<int16_t> out, int32_t waitMs) {
   ringSize_ -= n;
   changed_.notify_all();
   return {Take::Data, int32_t(n / kMixChannels)};
+}
+
+VideoTake DecodeWorker::shown(Take result, double endMs) {
+  if (shown_.pending) {
+    shown_.frame = shown_.pending->surface();
+    shown_.pending.reset();
+  }
+  return {result, shown_.frame, shown_.ms, endMs};
 }
 
 VideoTake DecodeWorker::takeVideo(double positionMs, int32_t waitMs) {
@@ -138,14 +157,13 @@ VideoTake DecodeWorker::takeVideo(double positionMs, int32_t waitMs) {
       dropped = true;
     }
     if (dropped) changed_.notify_all();
-    if (!pictures_.empty()) return {Take::Data, shown_.frame, shown_.ms};
-    if (atEnd_) {
+    if (!pictures_.empty()) return shown(Take::Data);
+    if (Ended(pictureLane_)) {
       const double endMs = lastPictureMs_ < 0 ? startMs_ : lastPictureMs_ + FrameMs(info_);
-      if (positionMs + kSameTimeMs >= endMs) return {Take::End, shown_.frame, shown_.ms, endMs};
-      return {Take::Data, shown_.frame, shown_.ms};
+      return positionMs + kSameTimeMs >= endMs ? shown(Take::End, endMs) : shown(Take::Data);
     }
-    if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && pictures_.empty() && !atEnd_)
-      return {Take::TimedOut, shown_.frame, shown_.ms};
+    if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && pictures_.empty() && !Ended(pictureLane_))
+      return shown(Take::TimedOut);
   }
 }
 

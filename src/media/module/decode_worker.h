@@ -1,7 +1,10 @@
 #pragma once
-// A Decoder made of a producer on a worker thread and two bounded queues: sound (a few
-// seconds) and pictures (a few, by count and by bytes). The engine's waits are bounded;
-// the worker blocks only on full queues, and closing wakes and ends it.
+// A Decoder made of producers on worker threads and two bounded queues: sound (a few
+// seconds) and pictures (a few, by count and by bytes). Sound and pictures each have a
+// producer and a thread of their own, so a file whose sound lies far from its pictures
+// never has one full queue wait for the other to be filled. The engine's waits are
+// bounded; a worker blocks only on its full queue, and closing wakes and ends it.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -14,9 +17,10 @@
 
 namespace ksx::media {
 
-class DecodeWorker final : public Decoder, private ProducerSink {
+class DecodeWorker final : public Decoder {
  public:
-  DecodeWorker(std::unique_ptr<Producer> producer, const StreamInfo& info);
+  // Either producer may be null: a medium without sound or without pictures.
+  DecodeWorker(Producers producers, const StreamInfo& info);
   ~DecodeWorker() override;
 
   const StreamInfo& info() const override { return info_; }
@@ -26,17 +30,38 @@ class DecodeWorker final : public Decoder, private ProducerSink {
 
  private:
   struct Picture {
+    std::unique_ptr<PendingPicture> pending;  // until it is shown
     std::shared_ptr<const Surface32> frame;
     double ms = 0;
   };
-  void run();
-  bool current() const { return making_ == wanted_ && !stop_; }
-  bool audio(std::span<const int16_t> samples) override;
-  bool picture(std::shared_ptr<const Surface32> frame, double ms) override;
+  // One producer, its thread, and the restart it works on.
+  class Lane final : public ProducerSink {
+   public:
+    Lane(DecodeWorker& worker, std::unique_ptr<Producer> producer);
+    bool audio(std::span<const int16_t> samples) override { return worker_.pushAudio(*this, samples); }
+    bool picture(std::unique_ptr<PendingPicture> picture, double ms) override {
+      return worker_.pushPicture(*this, std::move(picture), ms);
+    }
+    void start() { thread_ = std::thread([this] { worker_.run(*this); }); }
+    void join() { thread_.join(); }
+
+    std::unique_ptr<Producer> producer;
+    uint64_t making = 0;  // the restart the producer works on
+    bool atEnd = false;   // it has nothing more for that restart
+
+   private:
+    DecodeWorker& worker_;
+    std::thread thread_;
+  };
+
+  void run(Lane& lane);
+  bool current(const Lane& lane) const { return lane.making == wanted_ && !stop_; }
+  bool pushAudio(Lane& lane, std::span<const int16_t> samples);
+  bool pushPicture(Lane& lane, std::unique_ptr<PendingPicture> picture, double ms);
+  VideoTake shown(Take result, double endMs = 0);
+  static bool Ended(const std::unique_ptr<Lane>& lane) { return !lane || lane->atEnd; }
 
   const StreamInfo info_;
-  std::unique_ptr<Producer> producer_;
-  const size_t audioCapacity_;    // samples
   const size_t pictureCapacity_;  // pictures
 
   std::mutex mutex_;
@@ -44,11 +69,9 @@ class DecodeWorker final : public Decoder, private ProducerSink {
   std::atomic<bool> cancel_{false};
   bool stop_ = false;
   uint64_t wanted_ = 0;  // the restart asked for
-  uint64_t making_ = 0;  // the restart the producer works on
   double startMs_ = 0;
   double rate_ = 1;
   bool touched_ = false;  // something was taken since the last restart
-  bool atEnd_ = false;
   double lastPictureMs_ = -1;
 
   std::vector<int16_t> ring_;
@@ -56,7 +79,7 @@ class DecodeWorker final : public Decoder, private ProducerSink {
   std::deque<Picture> pictures_;
   Picture shown_;
 
-  std::thread thread_;
+  std::unique_ptr<Lane> soundLane_, pictureLane_;
 };
 
 }  // namespace ksx::media

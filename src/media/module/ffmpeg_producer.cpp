@@ -14,8 +14,10 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
+#include "media/module/surface_pool.h"
 #include "media/stream_info.h"
 
 namespace ksx::media {
@@ -24,6 +26,16 @@ namespace {
 using SteadyTime = std::chrono::steady_clock::time_point;
 constexpr auto kOpenLimit = std::chrono::seconds(5);  // probing a strange file ends
 constexpr double kSameTimeMs = 0.01;
+// Sound that starts later than the sound before it ended is preceded by silence; gaps
+// within what sound and picture may drift apart anyway are not worth it.
+constexpr double kSoundGapMs = 40;
+constexpr int kSilenceFrames = 4096;
+
+// One pool for every file: the next clip's pictures reuse the surfaces of the last.
+SurfacePool& Surfaces() {
+  static SurfacePool pool(32'000'000);
+  return pool;
+}
 
 std::string AvError(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -42,10 +54,46 @@ std::string TempoChain(double rate) {
   return chain;
 }
 
+// Decoded pictures to 32-bit surfaces, for whichever thread shows them.
+class PictureConverter {
+ public:
+  ~PictureConverter() { sws_freeContext(scaler_); }
+  std::shared_ptr<const Surface32> convert(const AVFrame* frame) {
+    std::lock_guard lock(mutex_);
+    scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                   frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!scaler_) return nullptr;
+    std::shared_ptr<Surface32> surface = Surfaces().take(frame->width, frame->height);
+    uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(surface->pixels.data()), nullptr, nullptr, nullptr};
+    int strides[4] = {frame->width * 4, 0, 0, 0};
+    sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    return surface;
+  }
+
+ private:
+  std::mutex mutex_;
+  SwsContext* scaler_ = nullptr;
+};
+
+// A decoded picture kept as it came from the decoder (a reference, not a copy).
+class FramePicture final : public PendingPicture {
+ public:
+  FramePicture(std::shared_ptr<PictureConverter> converter, const AVFrame* frame)
+      : converter_(std::move(converter)), frame_(av_frame_clone(frame)) {}
+  ~FramePicture() override { av_frame_free(&frame_); }
+  std::shared_ptr<const Surface32> surface() override { return frame_ ? converter_->convert(frame_) : nullptr; }
+
+ private:
+  std::shared_ptr<PictureConverter> converter_;
+  AVFrame* frame_;
+};
+
 class FfmpegProducer final : public Producer {
  public:
   ~FfmpegProducer() override;
   bool open(const std::string& path, StreamInfo* info, std::string* error);
+  // From now on reads only the file's sound, or only its pictures.
+  void keepOnly(AVMediaType type);
   void seek(double positionMs, double rate) override;
   bool produce(ProducerSink& sink) override;
 
@@ -60,6 +108,7 @@ class FfmpegProducer final : public Producer {
   bool onPicture(AVFrame* frame, ProducerSink& sink);
   bool emitPicture(const AVFrame* frame, double ms, ProducerSink& sink);
   bool onSound(AVFrame* frame, ProducerSink& sink);
+  bool silence(double ms, ProducerSink& sink);
   bool pullSound(ProducerSink& sink);
   void finish(ProducerSink& sink);
   double frameMs(const AVFrame* frame, int index) const;
@@ -72,7 +121,7 @@ class FfmpegProducer final : public Producer {
   AVFrame* frame_ = nullptr;
   AVFrame* held_ = nullptr;  // while seeking: the last picture before the target
   bool holding_ = false;
-  SwsContext* scaler_ = nullptr;
+  std::shared_ptr<PictureConverter> converter_ = std::make_shared<PictureConverter>();
   // Sound: swresample into the mix format, then atempo when the rate is not 1.
   SwrContext* resampler_ = nullptr;
   int resamplerRate_ = 0, resamplerFormat_ = -1;
@@ -87,6 +136,8 @@ class FfmpegProducer final : public Producer {
   double startMs_ = 0;  // the container's start time: positions count from it
   double targetMs_ = 0;       // pictures: the seek's target
   double soundTargetMs_ = -1;  // sound: the seek's target until sound reaches it
+  double soundNextMs_ = 0;     // where the next sound follows on without a gap
+  std::vector<int16_t> silence_;
   double rate_ = 1;
   bool seeking_ = false;
   bool touched_ = false;  // read anything since opening
@@ -98,7 +149,6 @@ FfmpegProducer::~FfmpegProducer() {
   avfilter_graph_free(&tempo_);
   swr_free(&resampler_);
   av_channel_layout_uninit(&resamplerLayout_);
-  sws_freeContext(scaler_);
   av_frame_free(&filtered_);
   av_frame_free(&held_);
   av_frame_free(&frame_);
@@ -129,7 +179,9 @@ bool FfmpegProducer::openDecoder(int index, AVCodecContext** context, std::strin
   // Pictures that pass the ceiling are refused by the decoder itself, even when a
   // stream changes its size midway.
   (*context)->max_pixels = int64_t(kMaxPixelBlockBytes / 4);
-  (*context)->thread_count = 0;
+  // The stream's worker is the decoding thread: the codec's own threads would add
+  // processor time in hand-offs and hold pictures back.
+  (*context)->thread_count = 1;
   const int r = avcodec_open2(*context, codec, nullptr);
   if (r < 0) {
     *error = "cannot open the decoder: " + AvError(r);
@@ -221,9 +273,24 @@ bool FfmpegProducer::open(const std::string& path, StreamInfo* info, std::string
   return true;
 }
 
+void FfmpegProducer::keepOnly(AVMediaType type) {
+  if (type != AVMEDIA_TYPE_AUDIO) {
+    avcodec_free_context(&audio_);
+    audioIndex_ = -1;
+  }
+  if (type != AVMEDIA_TYPE_VIDEO) {
+    avcodec_free_context(&video_);
+    videoIndex_ = -1;
+  }
+  // The demuxer skips what is not read instead of handing it over.
+  for (unsigned i = 0; i < format_->nb_streams; ++i)
+    if (int(i) != audioIndex_ && int(i) != videoIndex_) format_->streams[i]->discard = AVDISCARD_ALL;
+}
+
 void FfmpegProducer::seek(double positionMs, double rate) {
   targetMs_ = positionMs;
   soundTargetMs_ = positionMs;
+  soundNextMs_ = positionMs;
   rate_ = rate;
   seeking_ = true;
   holding_ = false;
@@ -254,18 +321,8 @@ double FfmpegProducer::frameMs(const AVFrame* frame, int index) const {
 }
 
 bool FfmpegProducer::emitPicture(const AVFrame* frame, double ms, ProducerSink& sink) {
-  if (!PixelBlockBytes(frame->width, frame->height, 4)) return true;  // skipped, never allocated
-  scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                 frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!scaler_) return true;
-  auto surface = std::make_shared<Surface32>();
-  surface->width = frame->width;
-  surface->height = frame->height;
-  surface->pixels.resize(size_t(frame->width) * size_t(frame->height));
-  uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(surface->pixels.data()), nullptr, nullptr, nullptr};
-  int strides[4] = {frame->width * 4, 0, 0, 0};
-  sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, planes, strides);
-  return sink.picture(std::move(surface), ms);
+  if (!PixelBlockBytes(frame->width, frame->height, 4)) return true;  // skipped, never converted
+  return sink.picture(std::make_unique<FramePicture>(converter_, frame), ms);
 }
 
 bool FfmpegProducer::onPicture(AVFrame* frame, ProducerSink& sink) {
@@ -391,12 +448,19 @@ bool FfmpegProducer::resample(const AVFrame* frame, ProducerSink& sink) {
   return frame || deliver(nullptr, 0, sink);
 }
 
+bool FfmpegProducer::silence(double ms, ProducerSink& sink) {
+  silence_.resize(size_t(kSilenceFrames) * kMixChannels);
+  for (int64_t left = std::llround(ms * kMixRate / 1000.0); left > 0; left -= kSilenceFrames)
+    if (!deliver(silence_.data(), int(std::min<int64_t>(left, kSilenceFrames)), sink)) return false;
+  return true;
+}
+
 bool FfmpegProducer::onSound(AVFrame* frame, ProducerSink& sink) {
   if (frame->sample_rate <= 0 || frame->nb_samples <= 0) return true;
+  double ms = frameMs(frame, audioIndex_);
   if (soundTargetMs_ >= 0) {
     // Sound starts exactly at the target: whole frames before it are dropped, the one
     // across it is cut.
-    const double ms = frameMs(frame, audioIndex_);
     if (ms >= 0 && ms < soundTargetMs_ - kSameTimeMs) {
       const int64_t skip = std::llround((soundTargetMs_ - ms) * frame->sample_rate / 1000.0);
       if (skip >= frame->nb_samples) return true;
@@ -416,9 +480,16 @@ bool FfmpegProducer::onSound(AVFrame* frame, ProducerSink& sink) {
         av_frame_move_ref(frame, cut);
         av_frame_free(&cut);
       }
+      ms = soundTargetMs_;
     }
     soundTargetMs_ = -1;  // later frames follow on
   }
+  if (ms < 0) ms = soundNextMs_;
+  if (ms > soundNextMs_ + kSoundGapMs) {
+    if (!silence(ms - soundNextMs_, sink)) return false;
+    soundNextMs_ = ms;
+  }
+  soundNextMs_ += frame->nb_samples * 1000.0 / frame->sample_rate;
   return resample(frame, sink);
 }
 
@@ -464,14 +535,29 @@ bool FfmpegProducer::produce(ProducerSink& sink) {
 
 }  // namespace
 
-std::unique_ptr<Producer> OpenFfmpegProducer(const std::string& path, StreamInfo* info, std::string* error) {
-  auto producer = std::make_unique<FfmpegProducer>();
-  std::string why;
-  if (!producer->open(path, info, &why)) {
-    if (error) *error = why.empty() ? "cannot open the file" : why;
-    return nullptr;
+Producers OpenFfmpegProducers(const std::string& path, StreamInfo* info, std::string* error) {
+  auto open = [&](StreamInfo* into) {
+    auto producer = std::make_unique<FfmpegProducer>();
+    std::string why;
+    if (!producer->open(path, into, &why)) {
+      if (error) *error = why.empty() ? "cannot open the file" : why;
+      producer.reset();
+    }
+    return producer;
+  };
+  std::unique_ptr<FfmpegProducer> first = open(info);
+  if (!first) return {};
+  if (!info->hasAudio || !info->hasVideo) {
+    first->keepOnly(info->hasVideo ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO);
+    return info->hasVideo ? Producers{nullptr, std::move(first)} : Producers{std::move(first), nullptr};
   }
-  return producer;
+  // Sound and pictures each through a reader of their own, wherever the file keeps them.
+  StreamInfo again;
+  std::unique_ptr<FfmpegProducer> second = open(&again);
+  if (!second) return {};
+  first->keepOnly(AVMEDIA_TYPE_VIDEO);
+  second->keepOnly(AVMEDIA_TYPE_AUDIO);
+  return {std::move(second), std::move(first)};
 }
 
 }  // namespace ksx::media

@@ -1,7 +1,6 @@
 #pragma once
 // Files FFmpeg reads: demuxed and decoded, pictures converted to 32-bit surfaces, sound
 // resampled to the mix format and sped up or slowed down by atempo.
-#include <memory>
 #include <string>
 
 #include "media/module/producer.h"
@@ -9,8 +8,8 @@
 
 namespace ksx::media {
 
-// None (with `error`) when the file cannot be played, or its pictures pass the
+// Neither (with `error`) when the file cannot be played, or its pictures pass the
 // pixel-block ceiling.
-std::unique_ptr<Producer> OpenFfmpegProducer(const std::string& path, StreamInfo* info, std::string* error);
+Producers OpenFfmpegProducers(const std::string& path, StreamInfo* info, std::string* error);
 
 }  // namespace ksx::media

@@ -1,6 +1,7 @@
 // The entry table of libksx_media.so: everything that needs FFmpeg, FluidSynth or
 // espeak-ng is behind it.
 #include <array>
+#include <filesystem>
 #include <fstream>
 
 extern "C" {
@@ -26,22 +27,28 @@ bool IsMidiFile(const std::string& path) {
 
 std::unique_ptr<Decoder> OpenFile(const std::string& path, const OpenOptions& options, std::string* error) {
   av_log_set_level(AV_LOG_FATAL);  // broken files are reported through `error`
+  // A pipe or a device never ends, and opening a pipe nobody writes to never returns.
+  std::error_code failed;
+  if (!std::filesystem::is_regular_file(path, failed)) {
+    if (error) *error = std::filesystem::exists(path, failed) ? "not a file" : "no such file";
+    return nullptr;
+  }
   std::string why;
   StreamInfo info;
-  std::unique_ptr<Producer> producer = IsMidiFile(path) ? OpenMidiProducer(path, options.soundFont, &info, &why)
-                                                        : OpenFfmpegProducer(path, &info, &why);
-  if (!producer) {
+  Producers producers = IsMidiFile(path) ? Producers{OpenMidiProducer(path, options.soundFont, &info, &why), nullptr}
+                                         : OpenFfmpegProducers(path, &info, &why);
+  if (!producers.sound && !producers.pictures) {
     if (error) *error = why;
     return nullptr;
   }
-  return std::make_unique<DecodeWorker>(std::move(producer), info);
+  return std::make_unique<DecodeWorker>(std::move(producers), info);
 }
 
 std::unique_ptr<Decoder> OpenSpeech(const std::string& text, const SpeechVoice& voice, std::string* error) {
   StreamInfo info;
   std::unique_ptr<Producer> producer = OpenSpeechProducer(text, voice, &info, error);
   if (!producer) return nullptr;
-  return std::make_unique<DecodeWorker>(std::move(producer), info);
+  return std::make_unique<DecodeWorker>(Producers{std::move(producer), nullptr}, info);
 }
 
 const MediaModule kTable{OpenFile, OpenSpeech, SpeechWorks};

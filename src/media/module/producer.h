@@ -10,12 +10,21 @@
 
 namespace ksx::media {
 
+// A decoded picture, made a surface only when it is shown: pictures passed over cost
+// no conversion, and the one shown is converted by the thread about to draw it, into
+// memory still in that processor's cache.
+class PendingPicture {
+ public:
+  virtual ~PendingPicture() = default;
+  virtual std::shared_ptr<const Surface32> surface() = 0;  // called once
+};
+
 class ProducerSink {
  public:
   virtual ~ProducerSink() = default;
   // Block while the queues are full; false: stop producing (a restart, or closing).
   virtual bool audio(std::span<const int16_t> samples) = 0;
-  virtual bool picture(std::shared_ptr<const Surface32> frame, double ms) = 0;
+  virtual bool picture(std::unique_ptr<PendingPicture> picture, double ms) = 0;
 };
 
 class Producer {
@@ -33,6 +42,13 @@ class Producer {
 
  private:
   const std::atomic<bool>* cancel_ = nullptr;
+};
+
+// What one medium is read by: a producer for its sound and one for its pictures, each
+// null where the medium has none.
+struct Producers {
+  std::unique_ptr<Producer> sound;
+  std::unique_ptr<Producer> pictures;
 };
 
 }  // namespace ksx::media
