@@ -197,19 +197,28 @@ MciReply MciLayer::open(std::string_view element, std::string_view alias, std::s
 
 MciReply MciLayer::run(Command& c) {
   using Handler = MciReply (MciLayer::*)(Command&);
-  static const std::array<std::pair<std::string_view, Handler>, 19> kVerbs{{
-      {"open", &MciLayer::doOpen},         {"close", &MciLayer::doClose},     {"play", &MciLayer::doPlay},
-      {"pause", &MciLayer::doPause},       {"resume", &MciLayer::doResume},   {"stop", &MciLayer::doStop},
-      {"seek", &MciLayer::doSeek},         {"status", &MciLayer::doStatus},   {"set", &MciLayer::doSet},
-      {"setaudio", &MciLayer::doSetAudio}, {"put", &MciLayer::doPut},         {"where", &MciLayer::doWhere},
-      {"window", &MciLayer::doWindow},     {"capability", &MciLayer::doCapability}, {"info", &MciLayer::doInfo},
-      {"sysinfo", &MciLayer::doSysinfo},   {"save", &MciLayer::refuse},       {"record", &MciLayer::refuse},
-      {"delete", &MciLayer::refuse},
+  static const std::array<std::pair<std::string_view, Handler>, 6> kVerbs{{
+      {"open", &MciLayer::doOpen},      {"close", &MciLayer::doClose},  {"sysinfo", &MciLayer::doSysinfo},
+      {"save", &MciLayer::refuse},      {"record", &MciLayer::refuse},  {"delete", &MciLayer::refuse},
+  }};
+  // The verbs of an open device.
+  using DeviceHandler = MciReply (MciLayer::*)(Device&, Command&);
+  static const std::array<std::pair<std::string_view, DeviceHandler>, 13> kDeviceVerbs{{
+      {"play", &MciLayer::doPlay},         {"pause", &MciLayer::doPause},   {"resume", &MciLayer::doResume},
+      {"stop", &MciLayer::doStop},         {"seek", &MciLayer::doSeek},     {"status", &MciLayer::doStatus},
+      {"set", &MciLayer::doSet},           {"setaudio", &MciLayer::doSetAudio}, {"put", &MciLayer::doPut},
+      {"where", &MciLayer::doWhere},       {"window", &MciLayer::doWindow}, {"capability", &MciLayer::doCapability},
+      {"info", &MciLayer::doInfo},
   }};
   c.wait = c.flag("wait");
   c.notify = c.flag("notify");
   for (const auto& [verb, handler] : kVerbs)
     if (verb == c.verb) return (this->*handler)(c);
+  for (const auto& [verb, handler] : kDeviceVerbs) {
+    if (verb != c.verb) continue;
+    Device* d = find(c.device);
+    return d ? (this->*handler)(*d, c) : Error(mcierr::kInvalidDeviceName);
+  }
   return Error(mcierr::kUnrecognizedCommand);
 }
 
@@ -305,43 +314,41 @@ MciReply MciLayer::doClose(Command& c) {
   return Done();
 }
 
-MciReply MciLayer::doPlay(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
+MciReply MciLayer::doPlay(Device& d, Command& c) {
   std::optional<double> from, to;
   if (auto v = c.value("from")) {
-    from = ParseMciTime(*v, d->format, d->info);
+    from = ParseMciTime(*v, d.format, d.info);
     if (!from) return Error(mcierr::kOutOfRange);
   }
   if (auto v = c.value("to")) {
-    to = ParseMciTime(*v, d->format, d->info);
+    to = ParseMciTime(*v, d.format, d.info);
     if (!to) return Error(mcierr::kOutOfRange);
   }
   const bool repeat = c.flag("repeat");
-  d->view.fullScreen = c.flag("fullscreen");
+  d.view.fullScreen = c.flag("fullscreen");
   if (!c.words.empty()) return Error(mcierr::kUnrecognizedKeyword);
-  const double length = double(d->info.durationMs);
+  const double length = double(d.info.durationMs);
   if ((from && length > 0 && *from > length) || (to && length > 0 && *to > length)) return Error(mcierr::kOutOfRange);
-  takeNotify(*d, c);
-  endNotify(*d, kMciNotifyAborted);
-  if (from) engine_.seek(d->stream, *from);
-  engine_.setStopAt(d->stream, to);
-  engine_.setLoop(d->stream, repeat);
-  if (d->video()) d->view.shown = true;
+  takeNotify(d, c);
+  endNotify(d, kMciNotifyAborted);
+  if (from) engine_.seek(d.stream, *from);
+  engine_.setStopAt(d.stream, to);
+  engine_.setLoop(d.stream, repeat);
+  if (d.video()) d.view.shown = true;
   // At the end, "play" has nothing left to play: it is done at once.
-  const bool atEnd = engine_.state(d->stream) == PlayState::Ended && !from;
+  const bool atEnd = engine_.state(d.stream) == PlayState::Ended && !from;
   if (c.notify) {
-    d->notifyPending = true;
-    d->endsAtPlay = engine_.endCount(d->stream);
+    d.notifyPending = true;
+    d.endsAtPlay = engine_.endCount(d.stream);
   }
   if (atEnd) {
-    endNotify(*d, kMciNotifySuccessful);
+    endNotify(d, kMciNotifySuccessful);
     return Done();
   }
-  engine_.play(d->stream);
+  engine_.play(d.stream);
   if (!c.wait) return Done();
   // The device may be closed by what the pump runs: it is looked up again each time.
-  const std::string alias = d->alias;
+  const std::string alias = d.alias;
   for (;;) {
     Device* waiting = find(alias);
     if (!waiting || engine_.state(waiting->stream) != PlayState::Playing) break;
@@ -351,65 +358,55 @@ MciReply MciLayer::doPlay(Command& c) {
   return Done();
 }
 
-MciReply MciLayer::doPause(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
-  endNotify(*d, kMciNotifyAborted);
-  engine_.pause(d->stream);
-  return finish(*d, c, Done());
+MciReply MciLayer::doPause(Device& d, Command& c) {
+  endNotify(d, kMciNotifyAborted);
+  engine_.pause(d.stream);
+  return finish(d, c, Done());
 }
 
-MciReply MciLayer::doResume(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
-  if (engine_.state(d->stream) == PlayState::Paused) engine_.play(d->stream);
-  return finish(*d, c, Done());
+MciReply MciLayer::doResume(Device& d, Command& c) {
+  if (engine_.state(d.stream) == PlayState::Paused) engine_.play(d.stream);
+  return finish(d, c, Done());
 }
 
-MciReply MciLayer::doStop(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
-  endNotify(*d, kMciNotifyAborted);
-  engine_.stop(d->stream);
-  return finish(*d, c, Done());
+MciReply MciLayer::doStop(Device& d, Command& c) {
+  endNotify(d, kMciNotifyAborted);
+  engine_.stop(d.stream);
+  return finish(d, c, Done());
 }
 
-MciReply MciLayer::doSeek(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
+MciReply MciLayer::doSeek(Device& d, Command& c) {
   double target = 0;
   if (c.phrase({"to", "start"})) {
     target = 0;
   } else if (c.phrase({"to", "end"})) {
-    target = double(d->info.durationMs);
+    target = double(d.info.durationMs);
   } else if (auto v = c.value("to")) {
-    const auto t = ParseMciTime(*v, d->format, d->info);
-    if (!t || (d->info.durationMs > 0 && *t > double(d->info.durationMs))) return Error(mcierr::kOutOfRange);
+    const auto t = ParseMciTime(*v, d.format, d.info);
+    if (!t || (d.info.durationMs > 0 && *t > double(d.info.durationMs))) return Error(mcierr::kOutOfRange);
     target = *t;
   } else {
     return Error(mcierr::kMissingParameter);
   }
-  endNotify(*d, kMciNotifyAborted);
-  engine_.stop(d->stream);
-  engine_.seek(d->stream, target);
-  return finish(*d, c, Done());
+  endNotify(d, kMciNotifyAborted);
+  engine_.stop(d.stream);
+  engine_.seek(d.stream, target);
+  return finish(d, c, Done());
 }
 
-MciReply MciLayer::doStatus(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
-  const StreamInfo& i = d->info;
-  auto time = [&](double ms) { return Text(FormatMciTime(ms, d->format, i)); };
+MciReply MciLayer::doStatus(Device& d, Command& c) {
+  const StreamInfo& i = d.info;
+  auto time = [&](double ms) { return Text(FormatMciTime(ms, d.format, i)); };
   auto track = [&]() -> bool {  // "track 1" after an item: the only track
     if (auto t = c.value("track")) return Integer(*t) == 1;
     return true;
   };
   MciReply r;
   if (c.phrase({"mode"})) {
-    const PlayState s = engine_.state(d->stream);
+    const PlayState s = engine_.state(d.stream);
     r = Text(s == PlayState::Playing ? "playing" : s == PlayState::Paused ? "paused" : "stopped");
   } else if (c.phrase({"position"})) {
-    r = track() ? time(engine_.positionMs(d->stream)) : Error(mcierr::kOutOfRange);
+    r = track() ? time(engine_.positionMs(d.stream)) : Error(mcierr::kOutOfRange);
   } else if (c.phrase({"length"})) {
     r = track() ? time(double(i.durationMs)) : Error(mcierr::kOutOfRange);
   } else if (c.phrase({"start", "position"})) {
@@ -417,83 +414,77 @@ MciReply MciLayer::doStatus(Command& c) {
   } else if (c.phrase({"ready"}) || c.phrase({"media", "present"})) {
     r = TrueFalse(true);
   } else if (c.phrase({"time", "format"})) {
-    r = Text(std::string(MciTimeFormatName(d->format)));
+    r = Text(std::string(MciTimeFormatName(d.format)));
   } else if (c.phrase({"number", "of", "tracks"}) || c.phrase({"current", "track"})) {
     r = Text("1");
   } else if (c.phrase({"window", "handle"})) {
-    r = d->video() ? Text(std::to_string(d->handle)) : Error(mcierr::kUnsupportedFunction);
+    r = d.video() ? Text(std::to_string(d.handle)) : Error(mcierr::kUnsupportedFunction);
   } else if (c.phrase({"volume"})) {
-    r = Text(std::to_string(d->volume));
+    r = Text(std::to_string(d.volume));
   } else if (c.phrase({"speed"})) {
-    r = Text(std::to_string(std::lround(engine_.rate(d->stream) * 1000)));
+    r = Text(std::to_string(std::lround(engine_.rate(d.stream) * 1000)));
   } else if (c.phrase({"audio"})) {
-    r = Text(d->audioOn ? "on" : "off");
+    r = Text(d.audioOn ? "on" : "off");
   } else {
     return Error(c.words.empty() ? mcierr::kMissingParameter : mcierr::kUnrecognizedKeyword);
   }
-  return finish(*d, c, r);
+  return finish(d, c, r);
 }
 
-MciReply MciLayer::doSet(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
+MciReply MciLayer::doSet(Device& d, Command& c) {
   while (!c.words.empty()) {
     if (c.phrase({"time", "format"})) {
       if (c.words.empty()) return Error(mcierr::kMissingParameter);
       const auto format = MciTimeFormatFromName(c.words.front());
       if (!format) return Error(mcierr::kBadTimeFormat);
       // Frames need pictures; bytes and samples a sound format of its own.
-      if ((*format == MciTimeFormat::Frames && d->info.frameRate <= 0) ||
-          ((*format == MciTimeFormat::Bytes || *format == MciTimeFormat::Samples) && d->info.sampleRate <= 0))
+      if ((*format == MciTimeFormat::Frames && d.info.frameRate <= 0) ||
+          ((*format == MciTimeFormat::Bytes || *format == MciTimeFormat::Samples) && d.info.sampleRate <= 0))
         return Error(mcierr::kBadTimeFormat);
-      d->format = *format;
+      d.format = *format;
       c.words.erase(c.words.begin());
     } else if (c.phrase({"door", "open"}) || c.phrase({"door", "closed"})) {
       // No door to move.
     } else if (c.phrase({"audio"})) {
       c.flag("all") || c.flag("left") || c.flag("right");
-      if (c.words.empty() || !OnOff(c.words.front(), &d->audioOn)) return Error(mcierr::kMissingParameter);
+      if (c.words.empty() || !OnOff(c.words.front(), &d.audioOn)) return Error(mcierr::kMissingParameter);
       c.words.erase(c.words.begin());
-      engine_.setMuted(d->stream, !d->audioOn);
+      engine_.setMuted(d.stream, !d.audioOn);
     } else if (c.phrase({"video"})) {
       bool on = true;
       if (c.words.empty() || !OnOff(c.words.front(), &on)) return Error(mcierr::kMissingParameter);
       c.words.erase(c.words.begin());
-      if (d->video()) d->view.shown = on && d->view.shown;
+      if (d.video()) d.view.shown = on && d.view.shown;
     } else if (c.phrase({"speed"})) {
       const auto speed = c.words.empty() ? std::nullopt : Integer(c.words.front());
       if (!speed || *speed <= 0) return Error(mcierr::kOutOfRange);
       c.words.erase(c.words.begin());
-      engine_.setRate(d->stream, double(*speed) / 1000.0);
+      engine_.setRate(d.stream, double(*speed) / 1000.0);
     } else {
       return Error(mcierr::kUnrecognizedKeyword);
     }
   }
-  return finish(*d, c, Done());
+  return finish(d, c, Done());
 }
 
-MciReply MciLayer::doSetAudio(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
+MciReply MciLayer::doSetAudio(Device& d, Command& c) {
   if (c.phrase({"volume", "to"}) || c.phrase({"volume"})) {
     const auto v = c.words.empty() ? std::nullopt : Integer(c.words.front());
     if (!v || *v < 0 || *v > kFullVolume) return Error(mcierr::kOutOfRange);
     c.words.erase(c.words.begin());
-    d->volume = int32_t(*v);
-    engine_.setVolume(d->stream, d->volume);
-  } else if (!c.words.empty() && OnOff(c.words.front(), &d->audioOn)) {
+    d.volume = int32_t(*v);
+    engine_.setVolume(d.stream, d.volume);
+  } else if (!c.words.empty() && OnOff(c.words.front(), &d.audioOn)) {
     c.words.erase(c.words.begin());
-    engine_.setMuted(d->stream, !d->audioOn);
+    engine_.setMuted(d.stream, !d.audioOn);
   } else {
     return Error(mcierr::kMissingParameter);
   }
-  return finish(*d, c, Done());
+  return finish(d, c, Done());
 }
 
-MciReply MciLayer::doPut(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
-  if (!d->video()) return Error(mcierr::kUnsupportedFunction);
+MciReply MciLayer::doPut(Device& d, Command& c) {
+  if (!d.video()) return Error(mcierr::kUnsupportedFunction);
   if (!c.phrase({"window"}) && !c.phrase({"destination"})) return Error(mcierr::kMissingParameter);
   if (c.flag("at")) {
     if (c.words.size() < 4) return Error(mcierr::kMissingParameter);
@@ -504,71 +495,63 @@ MciReply MciLayer::doPut(Command& c) {
       v[k] = std::clamp<int64_t>(*n, -1'000'000, 1'000'000);
     }
     c.words.erase(c.words.begin(), c.words.begin() + 4);
-    d->view.rect = Rect{int32_t(v[0]), int32_t(v[1]), int32_t(v[0] + v[2]), int32_t(v[1] + v[3])};
+    d.view.rect = Rect{int32_t(v[0]), int32_t(v[1]), int32_t(v[0] + v[2]), int32_t(v[1] + v[3])};
   } else {
-    d->view.rect = Rect{0, 0, d->info.width, d->info.height};
+    d.view.rect = Rect{0, 0, d.info.width, d.info.height};
   }
-  return finish(*d, c, Done());
+  return finish(d, c, Done());
 }
 
-MciReply MciLayer::doWhere(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
-  if (!d->video()) return Error(mcierr::kUnsupportedFunction);
-  const Rect& r = d->view.rect;
+MciReply MciLayer::doWhere(Device& d, Command& c) {
+  if (!d.video()) return Error(mcierr::kUnsupportedFunction);
+  const Rect& r = d.view.rect;
   MciReply reply;
-  if (c.phrase({"source"})) reply = Text("0 0 " + std::to_string(d->info.width) + " " + std::to_string(d->info.height));
+  if (c.phrase({"source"})) reply = Text("0 0 " + std::to_string(d.info.width) + " " + std::to_string(d.info.height));
   else if (c.phrase({"destination"}) || c.phrase({"window"}))
     reply = Text(std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right - r.left) + " " +
                  std::to_string(r.bottom - r.top));
   else return Error(mcierr::kMissingParameter);
-  return finish(*d, c, reply);
+  return finish(d, c, reply);
 }
 
-MciReply MciLayer::doWindow(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
-  if (!d->video()) return Error(mcierr::kUnsupportedFunction);
+MciReply MciLayer::doWindow(Device& d, Command& c) {
+  if (!d.video()) return Error(mcierr::kUnsupportedFunction);
   if (auto state = c.value("state")) {
     const std::string s = AnsiLower(*state);
-    if (s == "hide" || s == "minimize" || s == "minimized") d->view.shown = false;
-    else if (s == "show" || s == "restore" || s == "maximized" || s == "normal" || s == "no action") d->view.shown = true;
+    if (s == "hide" || s == "minimize" || s == "minimized") d.view.shown = false;
+    else if (s == "show" || s == "restore" || s == "maximized" || s == "normal" || s == "no action") d.view.shown = true;
     else return Error(mcierr::kOutOfRange);
   } else if (auto handle = c.value("handle")) {
-    d->view.parent = Integer(*handle).value_or(0);  // "default" goes back to none
+    d.view.parent = Integer(*handle).value_or(0);  // "default" goes back to none
   } else if (c.value("text")) {
     // A caption of a window we do not draw.
   } else {
     return Error(mcierr::kMissingParameter);
   }
-  return finish(*d, c, Done());
+  return finish(d, c, Done());
 }
 
-MciReply MciLayer::doCapability(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
-  const bool video = d->video();
+MciReply MciLayer::doCapability(Device& d, Command& c) {
+  const bool video = d.video();
   MciReply r;
   if (c.phrase({"can", "play"}) || c.phrase({"uses", "files"}) || c.phrase({"compound", "device"}))
     r = TrueFalse(true);
   else if (c.phrase({"can", "record"}) || c.phrase({"can", "save"}) || c.phrase({"can", "eject"}) ||
            c.phrase({"can", "reverse"}) || c.phrase({"can", "freeze"}))
     r = TrueFalse(false);
-  else if (c.phrase({"has", "audio"})) r = TrueFalse(!video || d->info.hasAudio);
+  else if (c.phrase({"has", "audio"})) r = TrueFalse(!video || d.info.hasAudio);
   else if (c.phrase({"has", "video"}) || c.phrase({"can", "stretch"})) r = TrueFalse(video);
-  else if (c.phrase({"device", "type"})) r = Text(std::string(Row(d->type).deviceType));
+  else if (c.phrase({"device", "type"})) r = Text(std::string(Row(d.type).deviceType));
   else return Error(mcierr::kMissingParameter);
-  return finish(*d, c, r);
+  return finish(d, c, r);
 }
 
-MciReply MciLayer::doInfo(Command& c) {
-  Device* d = find(c.device);
-  if (!d) return Error(mcierr::kInvalidDeviceName);
+MciReply MciLayer::doInfo(Device& d, Command& c) {
   MciReply r;
-  if (c.phrase({"product"})) r = Text(std::string(Row(d->type).product));
-  else if (c.phrase({"file"})) r = Text(d->element);
+  if (c.phrase({"product"})) r = Text(std::string(Row(d.type).product));
+  else if (c.phrase({"file"})) r = Text(d.element);
   else return Error(mcierr::kMissingParameter);
-  return finish(*d, c, r);
+  return finish(d, c, r);
 }
 
 MciReply MciLayer::doSysinfo(Command& c) {
