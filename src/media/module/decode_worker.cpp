@@ -54,7 +54,8 @@ DecodeWorker::~DecodeWorker() {
 void DecodeWorker::restart(double positionMs, double rate) {
   std::lock_guard lock(mutex_);
   // A medium just opened is already where it would be sent.
-  if (!touched_ && positionMs == startMs_ && rate == rate_ && !Ended(soundLane_) && !Ended(pictureLane_)) return;
+  const bool ended = (soundLane_ && soundLane_->atEnd) || (pictureLane_ && pictureLane_->atEnd);
+  if (!touched_ && positionMs == startMs_ && rate == rate_ && !ended) return;
   ++wanted_;
   startMs_ = positionMs;
   rate_ = rate;

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -26,7 +27,9 @@ bool IsMidiFile(const std::string& path) {
 }
 
 std::unique_ptr<Decoder> OpenFile(const std::string& path, const OpenOptions& options, std::string* error) {
-  av_log_set_level(AV_LOG_FATAL);  // broken files are reported through `error`
+  // Broken files are reported through `error`. Set once: the workers of open files read it.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
   // A pipe or a device never ends, and opening a pipe nobody writes to never returns.
   std::error_code failed;
   if (!std::filesystem::is_regular_file(path, failed)) {
