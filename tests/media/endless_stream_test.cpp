@@ -95,7 +95,7 @@ TEST(EndlessStream, PlaysOnWithBoundedQueuesAndClosesAtOnce) {
   // The generators ran only as far ahead as the queues hold: a few seconds of sound,
   // a few pictures.
   EXPECT_LE(gFramesMade.load(), int64_t(FrameAt(20000 + 4000)) + 2 * kPieceFrames);
-  EXPECT_LE(gPicturesMade.load(), 20000 / kPictureMs + 20);
+  EXPECT_LE(gPicturesMade.load(), 20000 / kPictureMs + 10);
 
   // Far ahead: a medium without a known end is not clamped to one.
   run.engine().seek(id, 3'600'000);

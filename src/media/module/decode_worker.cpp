@@ -7,9 +7,9 @@ namespace ksx::media {
 namespace {
 
 constexpr size_t kAudioSeconds = 4;
-// Pictures ahead only cover the worker's uneven pace; sound never waits on them, so a
-// few do, and fewer surfaces stay warm in the cache.
-constexpr size_t kMaxPictures = 6;
+// Pictures ahead only cover the worker's uneven pace, and sound never waits on them:
+// a few do.
+constexpr size_t kMaxPictures = 4;
 constexpr uint64_t kPictureBytes = 32'000'000;
 constexpr double kSameTimeMs = 0.01;  // positions and picture times meet within this
 
