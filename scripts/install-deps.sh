@@ -12,6 +12,8 @@ packages=(
   nlohmann-json3-dev
   libjpeg-turbo-progs imagemagick
   libsdl2-dev libx11-dev libxext-dev xvfb xauth xfonts-base zenity xdg-utils
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavfilter-dev libavutil-dev
+  libfluidsynth-dev timgm6mb-soundfont libespeak-ng-dev espeak-ng-data ffmpeg sox
 )
 
 missing=()
