@@ -18,6 +18,8 @@ constexpr const char* kProject = R"j({
        "clickable": 1, "style1": 1, "settingsV": {"v4": 1}},
       {"kind": "EditBox", "name": "To", "rect": [10, 50, 150, 70], "actionTarget": "to$",
        "clickable": 1, "style1": 1, "settingsV": {"v4": 1}},
+      {"kind": "EditBox", "name": "Secret", "rect": [10, 90, 150, 110], "caption": "pin", "actionTarget": "pin$",
+       "clickable": 1, "style1": 1, "settingsV": {"v3": 1, "v4": 1}},
       {"kind": "TextBTN", "name": "Count", "rect": [200, 150, 280, 180], "caption": "Count", "clickable": 1,
        "scripts": [[], "clicks = clicks + 1"]}
     ]},
@@ -114,6 +116,7 @@ class ContextMenuTest : public PlayerTest {
 
 constexpr Point kInFrom{60, 20};
 constexpr Point kInTo{60, 60};
+constexpr Point kInSecret{60, 100};
 
 TEST_F(ContextMenuTest, CopyFromOneBoxAndPasteIntoAnother) {
   DoubleClick(kInFrom);  // selects all
@@ -193,6 +196,32 @@ TEST_F(ContextMenuTest, CopyAndCutAreGreyedWithoutASelection) {
   Play();
   EXPECT_EQ(clipboard_.text(), "old");
   EXPECT_EQ(BoxText("From"), "hello");
+}
+
+// What a password box holds never reaches the clipboard; a paste still goes in.
+TEST_F(ContextMenuTest, APasswordBoxGreysCopyAndCutAndIgnoresTheirKeys) {
+  clipboard_.setText("new");
+  DoubleClick(kInSecret);
+  Key('C', kModCtrl);
+  Key('X', kModCtrl);
+  Then([this] {
+    ASSERT_TRUE(Find("Secret")->run.edit && Find("Secret")->run.edit->hasSelection());
+    EXPECT_EQ(clipboard_.text(), "new");
+    EXPECT_EQ(BoxText("Secret"), "pin");
+  });
+  RightClick(kInSecret);
+  Then([this] {
+    for (Item item : {kCut, kCopy}) {
+      EXPECT_GT(CountIn(kInSecret, item, kButtonShadow), 10) << item;
+      EXPECT_EQ(CountIn(kInSecret, item, kMenuText), 0) << item;
+    }
+    EXPECT_GT(CountIn(kInSecret, kPaste, kMenuText), 10);
+  });
+  Click(Row(kInSecret, kPaste));
+  Play();
+  EXPECT_EQ(clipboard_.text(), "new");
+  EXPECT_EQ(BoxText("Secret"), "new");
+  EXPECT_EQ(Text("pin$"), "new");
 }
 
 TEST_F(ContextMenuTest, TheMenuClosesWithoutChoiceWhenTheRunEnds) {
