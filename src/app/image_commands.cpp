@@ -62,7 +62,7 @@ std::string ArgumentText(CommandContext& c) {
 
 // The transforms would overwrite what other kinds keep in the same picture slots (the
 // hover and pressed looks of a button, the cells of a matrix): they change images only.
-CommandResult Run(CommandContext& c, const ImageCommand& command) {
+CommandResult RunImageCommand(CommandContext& c, const ImageCommand& command) {
   PageObject* image = c.object;
   if (!image || image->kind != ObjectKind::Image) return CommandResult::Continue;
   std::array<double, 3> values{};
@@ -86,7 +86,8 @@ CommandResult Replace(CommandContext& c) {
   const std::string name = c.fileName();
   EvaluatorHost* files = c.engine.evaluator().owner();
   const std::optional<std::string> path = name.empty() || !files ? std::nullopt : files->resolveFile(name);
-  const ReplaceImageResult result = ReplaceImage(*object, name, path ? std::filesystem::path(*path) : std::filesystem::path());
+  const std::filesystem::path file = path ? std::filesystem::path(*path) : std::filesystem::path();
+  const ReplaceImageResult result = ReplaceImage(*object, name, file);
   if (result.error) {
     c.engine.host().showMessage(*result.error);
     return CommandResult::Continue;
@@ -99,7 +100,7 @@ CommandResult Replace(CommandContext& c) {
 
 void RegisterImageCommands(CommandDispatch& dispatch) {
   for (const ImageCommand& command : kCommands)
-    dispatch.add(command.name, [&command](CommandContext& c) { return Run(c, command); });
+    dispatch.add(command.name, [&command](CommandContext& c) { return RunImageCommand(c, command); });
   dispatch.add("ReplaceImage", Replace);
 }
 

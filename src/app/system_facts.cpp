@@ -2,8 +2,10 @@
 
 #include <sys/sysinfo.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace ksx {
 namespace {
@@ -11,11 +13,12 @@ namespace {
 // MemAvailable counts the caches the system would give back, as users mean "free".
 std::optional<uint64_t> AvailableFromMeminfo() {
   std::ifstream in("/proc/meminfo");
-  std::string key;
-  uint64_t kib = 0;
-  std::string unit;
-  while (in >> key >> kib >> unit) {
-    if (key == "MemAvailable:") return kib << 10;
+  constexpr std::string_view kKey = "MemAvailable:";
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with(kKey)) continue;
+    unsigned long long kib = 0;
+    if (std::sscanf(line.c_str() + kKey.size(), "%llu", &kib) != 1) return std::nullopt;
+    return uint64_t(kib) << 10;
   }
   return std::nullopt;
 }

@@ -108,10 +108,10 @@ Reads every document under the paths and prints one JSON line for each:
 per kind), "commands" (id: name and count), "unsupported", "truncated",
 "messages"}, or {"path", "ok": false, "error"}. "unsupported" names what the
 document uses that the player does not do yet (object kinds, commands, expression
-functions, page transitions), as the player's trace names it. Files named explicitly are always
-reported; inside folders (searched recursively) the *.ksd files, files that begin
-with a KSD magic string, and stand-alone packages are. The status is 1 when any
-document could not be read.
+functions, page transitions), as the player's trace names it. Files named
+explicitly are always reported; inside folders (searched recursively) the *.ksd
+files, files that begin with a KSD magic string, and stand-alone packages are.
+The status is 1 when any document could not be read.
 )";
 
 constexpr const char* kCheckHelp = R"(Usage: ksdtool check FILE...
