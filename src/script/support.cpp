@@ -1,8 +1,8 @@
 #include "script/support.h"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
+#include <vector>
 
 #include "base/ansi.h"
 #include "script/command_table.h"

@@ -42,6 +42,8 @@ TEST(Support, LookupsFollowTheRegistryAndRefuseWhatNoTableKnows) {
       {"command 300", CommandSupported(300), false},
       {"winver", FunctionSupported("WinVer"), true},
       {"proctype", FunctionSupported("PROCTYPE"), false},
+      {"procfreq", FunctionSupported("procfreq"), false},
+      {"getvideoparam", FunctionSupported("getvideoparam"), false},
       {"no such function", FunctionSupported("frobnicate"), false},
       {"transition 0", TransitionSupported(0), false},
       {"transition 12", TransitionSupported(12), false},
