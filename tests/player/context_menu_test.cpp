@@ -105,6 +105,14 @@ class ContextMenuTest : public PlayerTest {
            Pixel(pointer.x + 1, pointer.y + 1) == SurfaceRgb(kButtonHighlight) &&
            Pixel(pointer.x + 2, pointer.y + 2) == SurfaceRgb(kButtonFace);
   }
+  // The menu opened at `pointer` offers Paste, with Cut and Copy greyed.
+  void ExpectOnlyPaste(Point pointer) {
+    for (Item item : {kCut, kCopy}) {
+      EXPECT_GT(CountIn(pointer, item, kButtonShadow), 10) << item;
+      EXPECT_EQ(CountIn(pointer, item, kMenuText), 0) << item;
+    }
+    EXPECT_GT(CountIn(pointer, kPaste, kMenuText), 10);
+  }
   std::string BoxText(const std::string& name) { return Find(name)->run.edit ? Find(name)->run.edit->text : "?"; }
   static uint32_t SurfaceRgb(ColorRef c) { return SurfaceColour(c) & 0xFFFFFFu; }
 
@@ -182,13 +190,7 @@ TEST_F(ContextMenuTest, CopyAndCutAreGreyedWithoutASelection) {
   clipboard_.setText("old");
   Click(kInFrom);  // a caret, nothing selected
   RightClick(kInFrom);
-  Then([this] {
-    for (Item item : {kCut, kCopy}) {
-      EXPECT_GT(CountIn(kInFrom, item, kButtonShadow), 10) << item;
-      EXPECT_EQ(CountIn(kInFrom, item, kMenuText), 0) << item;
-    }
-    EXPECT_GT(CountIn(kInFrom, kPaste, kMenuText), 10);
-  });
+  Then([this] { ExpectOnlyPaste(kInFrom); });
   Click(Row(kInFrom, kCut));
   Key('C');
   Then([this] { EXPECT_TRUE(MenuShownAt(kInFrom)) << "greyed items cannot be chosen"; });
@@ -210,13 +212,7 @@ TEST_F(ContextMenuTest, APasswordBoxGreysCopyAndCutAndIgnoresTheirKeys) {
     EXPECT_EQ(BoxText("Secret"), "pin");
   });
   RightClick(kInSecret);
-  Then([this] {
-    for (Item item : {kCut, kCopy}) {
-      EXPECT_GT(CountIn(kInSecret, item, kButtonShadow), 10) << item;
-      EXPECT_EQ(CountIn(kInSecret, item, kMenuText), 0) << item;
-    }
-    EXPECT_GT(CountIn(kInSecret, kPaste, kMenuText), 10);
-  });
+  Then([this] { ExpectOnlyPaste(kInSecret); });
   Click(Row(kInSecret, kPaste));
   Play();
   EXPECT_EQ(clipboard_.text(), "new");
