@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 cmake -S . -B build >/dev/null
-cmake --build build -j2
+# What the showcase needs; ./test.sh builds the tests and benchmarks too.
+cmake --build build -j2 --target ksxplayer_package ksdtool showcase
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/ksxplayer "$@"

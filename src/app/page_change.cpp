@@ -16,6 +16,7 @@
 #include "render/codecs/jpeg_decoder.h"
 #include "script/command_table.h"
 #include "script/script_engine.h"
+#include "script/support.h"
 #include "script/variable_store.h"
 
 namespace ksx {
@@ -60,6 +61,8 @@ void PageChange::leaveTimers(bool keepMasterTimers) {
 
 bool PageChange::prepareTransition() {
   Page* page = p_.doc.pages.currentPage;
+  if (page && page->transitionEffect > 0 && !TransitionSupported(page->transitionEffect) && p_.unsupported)
+    p_.unsupported(UnsupportedTransitionName(page->transitionEffect));
   return page && p_.hooks.prepareTransition && p_.hooks.prepareTransition(*page);
 }
 
@@ -133,11 +136,14 @@ void PageChange::pageStarted() {
   }
   if (!pages.mastersStarted) {
     pages.mastersStarted = true;
+    reportUnsupportedKinds(*pages.masterPage);
+    reportUnsupportedKinds(*pages.masterLayer);
     if (p_.hooks.startMasters) {
       p_.hooks.startMasters(*pages.masterPage);
       p_.hooks.startMasters(*pages.masterLayer);
     }
   }
+  reportUnsupportedKinds(*page);
   // By position: what a kind's start does must not shift the walk.
   for (size_t i = 0; i < page->objects.size(); ++i) {
     PageObject& object = *page->objects[i];
@@ -168,6 +174,14 @@ void PageChange::startObject(Page& page, PageObject& object) {
       break;
   }
   if (p_.hooks.startObject) p_.hooks.startObject(page, object);
+}
+
+// Hidden objects, media and timers are never painted: what they miss is told when
+// their page starts.
+void PageChange::reportUnsupportedKinds(const Page& page) {
+  if (!p_.unsupported) return;
+  for (const auto& object : page.objects)
+    if (!ObjectKindSupported(object->kind)) p_.unsupported(ObjectKindLabel(object->kind));
 }
 
 void PageChange::loadLinkedImage(PageObject& object) {

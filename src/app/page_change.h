@@ -49,6 +49,8 @@ class PageChange {
     std::function<std::string()> exeFileName;
     // Where the linked picture named `caption` lies on this machine; none when nowhere.
     std::function<std::optional<std::filesystem::path>(std::string_view caption)> linkedImage;
+    // An object kind or a transition this player does not do yet came into play.
+    std::function<void(std::string_view what)> unsupported;
   };
 
   PageChange(Parts parts, PageTimers& timers);
@@ -80,6 +82,7 @@ class PageChange {
   bool prepareTransition();
   bool transitionPlaying() const;
   void startObject(Page& page, PageObject& object);
+  void reportUnsupportedKinds(const Page& page);
   void loadLinkedImage(PageObject& object);
   void showInObject(std::string_view name, const std::string& text);
 

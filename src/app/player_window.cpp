@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "app/command_line.h"
+#include "app/image_commands.h"
 #include "app/links.h"
 #include "app/package_trailer.h"
 #include "app/project_cursors.h"
@@ -132,7 +133,8 @@ PageChange::Parts PlayerWindow::ChangeParts() {
                                            std::string(caption));
             if (!path) return std::nullopt;
             return std::filesystem::path(*path);
-          }};
+          },
+          [this](std::string_view what) { Unsupported(std::string(what)); }};
 }
 
 void PlayerWindow::RegisterCommands() {
@@ -143,6 +145,8 @@ void PlayerWindow::RegisterCommands() {
   RegisterWindowCommands(commands);
   RegisterTimingCommands(commands);
   RegisterSystemCommands(commands);
+  RegisterAudioCommands(commands);
+  RegisterImageCommands(commands);
 }
 
 void PlayerWindow::RunScriptText(std::string_view text, bool showMessages) {
@@ -619,9 +623,9 @@ void PlayerWindow::openDocumentLater(std::string path, std::string page) {
   loop_.setTimer(kTimerReopen, 100);
 }
 
+// A second player is not waited for, so like every launch that did not wait it gives
+// 0, started or not.
 uint32_t PlayerWindow::startPlayer(std::string path, std::string parameters) {
-  // The shell's usual code for a program it started.
-  constexpr uint32_t kStarted = 42;
   LaunchRequest request;
   request.mode = LaunchMode::Player;
   request.path = app_.exePath;
@@ -630,7 +634,11 @@ uint32_t PlayerWindow::startPlayer(std::string path, std::string parameters) {
   request.target = std::move(path);
   request.params = std::move(parameters);
   const LaunchResult result = s_.launcher.launch(request);
-  return result.started ? kStarted : uint32_t(result.errorCode);
+  if (!result.started) {
+    const std::string error = LaunchErrorMessage(result.errorCode, request.target);
+    if (!error.empty()) message(error);
+  }
+  return 0;
 }
 
 void PlayerWindow::deleteObjectLater(PageObject& object) {

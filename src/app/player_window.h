@@ -127,6 +127,8 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   std::optional<std::string> resolveFile(std::string_view documentPath) override { return app_.resolve(documentPath); }
   std::string currentObject() override { return engine_.currentObject(); }
   double windowMetric(WindowMetric metric) override;
+  std::optional<SystemVersion> systemVersion() override;
+  std::optional<MemoryStatus> physicalMemory() override;
   double objectMetric(ObjectMetric metric, std::string_view objectName) override {
     const PageObject* object = engine_.findObject(objectName, true);
     return object ? ObjectMetricValue(*object, metric) : 0;

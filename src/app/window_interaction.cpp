@@ -328,6 +328,8 @@ void WindowInteraction::presentBubble() {
 void WindowInteraction::updateNow() { loop_.paintNow(); }
 
 int32_t WindowInteraction::plugInMouseLevel(PageObject&) { return 0; }
-void WindowInteraction::plugInMouse(PageObject&, PlugInMouse, Point) { w_.unsupported("PlugIn"); }
+void WindowInteraction::plugInMouse(PageObject&, PlugInMouse, Point) {
+  w_.unsupported(ObjectKindLabel(ObjectKind::PlugIn));
+}
 
 }  // namespace ksx

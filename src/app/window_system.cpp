@@ -1,9 +1,11 @@
 // The window's side of the commands that reach beyond the page: its size and place on
-// the screen, program starts, file copies and the fonts a project installs.
+// the screen, program starts, file copies and the fonts a project installs; and what
+// scripts read of the machine.
 #include <filesystem>
 #include <system_error>
 
 #include "app/player_window.h"
+#include "app/system_facts.h"
 #include "app/window_interaction.h"
 
 namespace ksx {
@@ -52,6 +54,12 @@ void PlayerWindow::RemoveInstalledFonts() {
   fonts_.removeApplicationFonts(installedFonts_);
   installedFonts_.clear();
   invalidateWindow();
+}
+
+std::optional<SystemVersion> PlayerWindow::systemVersion() { return kReportedSystemVersion; }
+
+std::optional<MemoryStatus> PlayerWindow::physicalMemory() {
+  return loop_.isVirtual() ? kHeadlessMemory : ReadPhysicalMemory();
 }
 
 }  // namespace ksx

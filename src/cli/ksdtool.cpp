@@ -1,4 +1,5 @@
-// ksdtool: the document tools on the command line: dump, build, pack, scan and check.
+// ksdtool: the document tools on the command line: dump, build, pack, scan, check and
+// support.
 // Exit status: 0 success, 1 failure, 2 usage error.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "cli/project/binary_files.h"
 #include "cli/project/project_json.h"
 #include "cli/project/project_tools.h"
+#include "cli/project/support_table.h"
 #include "script/compiler.h"
 
 namespace {
@@ -43,6 +45,8 @@ Commands:
       print one JSON line per document found under the paths
   check FILE...
       compile script texts and print the compiler's messages
+  support [--markdown]
+      print what the player supports of kinds, commands, functions and transitions
 
 Run 'ksdtool COMMAND --help' for the details of a command.
 Exit status: 0 success, 1 failure, 2 usage error.
@@ -102,10 +106,12 @@ constexpr const char* kScanHelp = R"(Usage: ksdtool scan PATH...
 Reads every document under the paths and prints one JSON line for each:
 {"path", "ok", "package", "version", "secureLayers", "pages", "objects" (count
 per kind), "commands" (id: name and count), "unsupported", "truncated",
-"messages"}, or {"path", "ok": false, "error"}. Files named explicitly are always
-reported; inside folders (searched recursively) the *.ksd files, files that begin
-with a KSD magic string, and stand-alone packages are. The status is 1 when any
-document could not be read.
+"messages"}, or {"path", "ok": false, "error"}. "unsupported" names what the
+document uses that the player does not do yet (object kinds, commands, expression
+functions, page transitions), as the player's trace names it. Files named
+explicitly are always reported; inside folders (searched recursively) the *.ksd
+files, files that begin with a KSD magic string, and stand-alone packages are.
+The status is 1 when any document could not be read.
 )";
 
 constexpr const char* kCheckHelp = R"(Usage: ksdtool check FILE...
@@ -116,6 +122,15 @@ messages about the whole script have no line number. A file is read as UTF-8
 when it is valid UTF-8, else as Windows-1252; lines may end in LF or CR LF.
 The status is 1 when a script does not compile cleanly: a line fails, or If and
 End or For and Next do not balance.
+)";
+
+constexpr const char* kSupportHelp = R"(Usage: ksdtool support [--markdown]
+
+Prints, for every object kind, script command, expression function and page
+transition, whether the player supports it yet: one JSON line each, {"group",
+"number" (not for functions), "name", "supported"}.
+
+  --markdown    print the table the README shows instead
 )";
 
 int Usage(const std::string& message, const char* help) {
@@ -274,6 +289,15 @@ int Scan(const std::vector<std::string>& argv) {
   return status;
 }
 
+int Support(const std::vector<std::string>& argv) {
+  Args args = Parse(argv, {}, {"--markdown"});
+  if (args.help) return std::cout << kSupportHelp, kOk;
+  if (!args.error.empty()) return Usage(args.error, kSupportHelp);
+  if (!args.positional.empty()) return Usage("support takes no paths", kSupportHelp);
+  std::cout << (args.flag("--markdown") ? SupportMarkdown() : SupportJsonLines());
+  return kOk;
+}
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
@@ -353,5 +377,6 @@ int main(int argc, char** argv) {
   if (command == "pack") return Pack(args);
   if (command == "scan") return Scan(args);
   if (command == "check") return Check(args);
+  if (command == "support") return Support(args);
   return Usage("unknown command " + command, kMainHelp);
 }

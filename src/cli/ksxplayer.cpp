@@ -114,7 +114,13 @@ void ScheduleEvents(const std::vector<ScheduledEvent>& events, MessageLoop& loop
         break;
       }
       case EventAction::Answer:
-        loop.scheduleCall(t, [&dialogs, e] { dialogs.queueAnswer(e.answerKind, e.text); });
+        // Answers of time 0 wait before the document starts, for the boxes its first
+        // scripts open.
+        if (t == 0) {
+          dialogs.queueAnswer(e.answerKind, e.text);
+        } else {
+          loop.scheduleCall(t, [&dialogs, e] { dialogs.queueAnswer(e.answerKind, e.text); });
+        }
         break;
       case EventAction::Screenshot:
         loop.scheduleCall(t, [&display, &loop, e] {

@@ -31,6 +31,11 @@ std::string_view ObjectKindName(ObjectKind kind) {
   return {};
 }
 
+std::string ObjectKindLabel(ObjectKind kind) {
+  const std::string_view name = ObjectKindName(kind);
+  return "object kind " + (name.empty() ? std::to_string(int32_t(kind)) : std::string(name));
+}
+
 ObjectKind ObjectKindFromName(std::string_view name) {
   if (name.empty()) return ObjectKind::None;
   for (const auto& [k, n] : kNames)

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ksx {
@@ -37,6 +38,9 @@ enum class ObjectKind : int32_t {
 
 // The kind's name ("Text", "TextBTN", ...), or empty for numbers no kind has.
 std::string_view ObjectKindName(ObjectKind kind);
+// How reports name a kind: "object kind Flash", or "object kind 26" for a number no
+// kind has.
+std::string ObjectKindLabel(ObjectKind kind);
 // The kind with that name (exact case), or ObjectKind::None.
 ObjectKind ObjectKindFromName(std::string_view name);
 

@@ -172,8 +172,9 @@ bool EditBoxHotKey(Page& page, PageObject* captured, int32_t virtualKey, uint32_
 }
 
 std::array<EditMenuItem, 3> EditMenuItems(const PageObject& box) {
-  const bool selected = box.run.edit && box.run.edit->hasSelection();
-  return {{{kEditMenuCut, "Cu&t", selected}, {kEditMenuCopy, "&Copy", selected}, {kEditMenuPaste, "&Paste", true}}};
+  const EditState* e = box.run.edit.get();
+  const bool copyable = e && e->hasSelection() && !e->settings.password;
+  return {{{kEditMenuCut, "Cu&t", copyable}, {kEditMenuCopy, "&Copy", copyable}, {kEditMenuPaste, "&Paste", true}}};
 }
 
 void RunEditMenuCommand(Page& page, PageObject& box, int32_t id, EditBoxHost& host) {

@@ -99,8 +99,9 @@ struct EditMenuItem {
   bool enabled = true;
 };
 
-// Cut, Copy and Paste; Cut and Copy greyed without a selection. Show it after the
-// press (EditBoxPress with keepSelection) and a repaint, which places the caret.
+// Cut, Copy and Paste; Cut and Copy greyed without a selection and in a password box.
+// Show it after the press (EditBoxPress with keepSelection) and a repaint, which
+// places the caret.
 std::array<EditMenuItem, 3> EditMenuItems(const PageObject& box);
 // The chosen item: Copy and Cut as named, 0 (the menu dismissed) nothing, any other
 // id pastes. Selecting ends either way.

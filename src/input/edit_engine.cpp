@@ -143,6 +143,8 @@ bool EditClipboard(EditState& e, EditClipboardOp op, Clipboard& clipboard) {
   switch (op) {
     case EditClipboardOp::Copy:
     case EditClipboardOp::Cut: {
+      // What a password box holds never reaches a clipboard every program can read.
+      if (e.settings.password) return false;
       const std::string_view selected = EditSelection(e);
       if (selected.empty()) return false;
       if (!clipboard.setText(selected) || op == EditClipboardOp::Copy) return false;

@@ -45,8 +45,8 @@ bool EditLoseFocus(EditState& e);
 std::string_view EditSelection(const EditState& e);
 
 enum class EditClipboardOp : int32_t { Copy = 1, Paste = 2, Cut = 3 };
-// Copy, cut or paste, only for a box with the clipboard setting. True when the text
-// changed.
+// Copy, cut or paste, only for a box with the clipboard setting; a password box only
+// pastes. True when the text changed.
 bool EditClipboard(EditState& e, EditClipboardOp op, Clipboard& clipboard);
 
 // The text as a number for the numeric variable: its leading integer (input type 1) or

@@ -34,7 +34,7 @@ void DrawPlugIn(DrawContext& context, PageObject& object) {
     return;
   }
   // Plug-ins do not load in this player yet, so every named one is missing.
-  if (context.reportUnsupported) context.reportUnsupported("PlugIn");
+  if (context.reportUnsupported) context.reportUnsupported(ObjectKindLabel(ObjectKind::PlugIn));
   WriteCentred(context, r, "Can't find " + object.caption);
 }
 

@@ -71,8 +71,7 @@ void DrawObject(CPageManager& pages, DrawContext& context, PageObject& object, b
   if (draw) {
     draw(context, object);
   } else if (context.reportUnsupported) {
-    const std::string_view name = ObjectKindName(object.kind);
-    context.reportUnsupported(name.empty() ? std::string_view("object kind") : name);
+    context.reportUnsupported(ObjectKindLabel(object.kind));
   }
 }
 

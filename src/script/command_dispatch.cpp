@@ -23,14 +23,15 @@ double CommandContext::numberOf(std::string_view expression) const {
 
 std::string CommandContext::fileName() const { return engine.host().expandPath(text()); }
 
-std::vector<std::string> CommandContext::list(size_t maxParts) const {
+std::vector<std::string> CommandContext::list(size_t maxParts) const { return SplitList(text(), maxParts); }
+
+std::vector<std::string> SplitList(std::string_view text, size_t maxParts) {
   std::vector<std::string> parts;
-  const std::string resolved = text();
   size_t from = 0;
   while (parts.size() < maxParts) {
-    const size_t comma = resolved.find(',', from);
-    parts.push_back(resolved.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (comma == std::string::npos) break;
+    const size_t comma = text.find(',', from);
+    parts.emplace_back(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+    if (comma == std::string_view::npos) break;
     from = comma + 1;
   }
   return parts;

@@ -36,7 +36,7 @@ struct CommandContext {
   double number() const;
   // Resolved as text, then path macros replaced.
   std::string fileName() const;
-  // Resolved as text and cut at commas; parts beyond `maxParts` are dropped.
+  // Resolved as text and cut at commas (SplitList).
   std::vector<std::string> list(size_t maxParts) const;
   // One part of a list as a number expression.
   double numberOf(std::string_view expression) const;
@@ -44,6 +44,9 @@ struct CommandContext {
   // The page area the command changed joins the run's dirty rectangle.
   void addDirty(const Rect& rect) const;
 };
+
+// `text` cut at commas into at most `maxParts` parts; what lies beyond is dropped.
+std::vector<std::string> SplitList(std::string_view text, size_t maxParts);
 
 using CommandHandler = std::function<CommandResult(CommandContext&)>;
 

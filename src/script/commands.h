@@ -26,6 +26,8 @@ void RegisterWindowCommands(CommandDispatch& dispatch);
 void RegisterTimingCommands(CommandDispatch& dispatch);
 // Run, SysCommand, InstallFont.
 void RegisterSystemCommands(CommandDispatch& dispatch);
+// The audio, CD and visualisation commands, which run without effect.
+void RegisterAudioCommands(CommandDispatch& dispatch);
 
 // The timer a ScriptTimer selector names (letter case ignored): "timera", "timerb" and
 // "timerc" are 1001..1003, "timer" and a number N in 1..1000 is 1000 + N; anything

@@ -10,6 +10,7 @@
 #include "base/numbers.h"
 #include "script/file_functions.h"
 #include "script/number_text.h"
+#include "script/support.h"
 #include "script/text_functions.h"
 
 namespace ksx {
@@ -197,6 +198,7 @@ struct Node {
   Mark mark = Mark::None;
   bool overflowCheck = false;  // a product level: values above the limit are capped
   bool voided = false;         // StrExpr: the whole text is empty; TextFunc: no call
+  bool unsupported = false;    // NumFunc, TextFunc: a function this player does not do yet
   char op = 0;                 // TextCompare
   int a = -1;                  // children
   int b = -1;
@@ -701,6 +703,7 @@ class ExpressionEvaluator::Compiler {
     std::optional<std::vector<std::string>> args = rawArguments(row.arguments, first);
     if (!args) return constant(0, first);
     n.args = std::move(*args);
+    n.unsupported = !FunctionSupported(row.name);
     if (first) n.mark = Mark::Before;
     return add(std::move(n));
   }
@@ -708,6 +711,7 @@ class ExpressionEvaluator::Compiler {
   int textFunction(const FunctionRow& row, bool& voided) {
     Node n(NodeKind::TextFunc);
     n.function = &row;
+    n.unsupported = !FunctionSupported(row.name);
     bool first;
     std::optional<std::vector<std::string>> args = rawArguments(row.arguments, first);
     if (args) {
@@ -1135,6 +1139,7 @@ class ExpressionEvaluator::Runner {
     if (row.fn == Fn::UsingWinNt) return 1;
     EvaluatorHost* owner = ev_.owner_;
     if (!owner) return 0;
+    if (n.unsupported) owner->unsupported(UnsupportedFunctionName(row.name));
 
     switch (row.fn) {
       case Fn::Ord: {
@@ -1197,6 +1202,7 @@ class ExpressionEvaluator::Runner {
   std::string textFunction(const Node& n) {
     EvaluatorHost* owner = ev_.owner_;
     if (n.voided || !owner) return {};
+    if (n.unsupported) owner->unsupported(UnsupportedFunctionName(n.function->name));
     std::optional<std::string> result = textResult(*n.function, n.args, *owner);
     if (!result || result->size() > kMaxTextLength) {
       raiseAt(kGeneral, kTooLong, n.position);
@@ -1340,6 +1346,16 @@ std::optional<std::string> ExpressionEvaluator::check(std::string_view text, Eva
 }
 
 std::string ExpressionEvaluator::formatNumber(double value) { return FormatNumber(value); }
+
+std::span<const std::string_view> ExpressionFunctionNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> all;
+    for (const FunctionRow& row : kNumericFunctions) all.push_back(row.name);
+    for (const FunctionRow& row : kTextFunctions) all.push_back(row.name);
+    return all;
+  }();
+  return names;
+}
 
 std::optional<std::string> CheckExpression(std::string_view text, EvaluationMode mode) {
   ExpressionEvaluator checker(0);

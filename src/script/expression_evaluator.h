@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -104,6 +105,9 @@ class ExpressionEvaluator {
   std::string errorText_;
   std::string errorPlace_;
 };
+
+// The names of the built-in functions, lower-cased: the numeric ones, then the text ones.
+std::span<const std::string_view> ExpressionFunctionNames();
 
 // How the compiler checks an expression: a fresh evaluator with no owner and no
 // variables, so checking changes nothing. The box text of the first error, or none.

@@ -8,10 +8,10 @@
 #include "base/numbers.h"
 #include "document/page.h"
 #include "document/page_manager.h"
-#include "script/command_table.h"
 #include "script/compiler.h"
 #include "script/expression_evaluator.h"
 #include "script/statement_kind.h"
+#include "script/support.h"
 
 namespace ksx {
 
@@ -283,8 +283,7 @@ ScriptEngine::Flow ScriptEngine::runCommand(const ScriptStatement& statement) {
 
   const CommandHandler* handler = dispatch_.find(statement.kind);
   if (!handler) {
-    const CommandRow* row = CommandTable::FindById(statement.kind);
-    host_.unsupported(row ? std::string(row->name) : "command " + std::to_string(statement.kind));
+    host_.unsupported(UnsupportedCommandName(statement.kind));
     return Flow::Next;
   }
   return (*handler)(context) == CommandResult::EndRun ? Flow::EndFalse : Flow::Next;

@@ -41,7 +41,7 @@ TEST(Ksdtool, HelpDescribesEveryCommand) {
   const fs::path dir = Scratch();
   ToolRun top = Ksdtool({"--help"}, dir);
   EXPECT_EQ(top.status, 0);
-  for (const char* command : {"dump", "build", "pack", "scan", "check"}) {
+  for (const char* command : {"dump", "build", "pack", "scan", "check", "support"}) {
     EXPECT_NE(top.out.find(std::string("  ") + command + " "), std::string::npos) << command;
     ToolRun help = Ksdtool({command, "--help"}, dir);
     EXPECT_EQ(help.status, 0) << command;
@@ -212,7 +212,8 @@ TEST(Ksdtool, ScanPrintsOneLinePerDocument) {
   EXPECT_EQ(lines[0]["pages"], 10);
   EXPECT_EQ(lines[0]["objects"]["TextBTN"], 13);
   EXPECT_EQ(lines[0]["commands"]["9"], (Json{{"name", "NextPage"}, {"count", 1}}));
-  EXPECT_EQ(lines[0]["unsupported"], Json::array());
+  // The showcase shows the placeholders of a video and of a plug-in.
+  EXPECT_EQ(lines[0]["unsupported"], (Json{"object kind Video", "object kind PlugIn"}));
 
   EXPECT_EQ(lines[1]["path"], "tree/sub/odd.dat");
   EXPECT_EQ(lines[1]["version"], 20);

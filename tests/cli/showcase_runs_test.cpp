@@ -123,7 +123,9 @@ const ShowcaseRun kRuns[] = {
 1500 move 470 190
 1600 click 470 190
 )",
-     {PageLine(0, "Menu"), PageLine(1600, "Drawings")},
+     // Drawings holds the placeholder of a plug-in, which this player does not load yet.
+     {PageLine(0, "Menu"), PageLine(1600, "Drawings"),
+      R"({"t":1600,"ev":"unsupported","what":"object kind PlugIn"})"},
      {{"end.json", R"({"name": "hellos", "number": 1, "text": ""})"},
       {"end.json", R"({"name": "status$", "number": 1e-99, "text": "Hello number 1 from the menu"})"}},
      {{"open.png", 540, 160, 541, 161, 0xECECEC},

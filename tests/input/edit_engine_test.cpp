@@ -178,7 +178,6 @@ class LockedClipboard final : public Clipboard {
 TEST(EditEngine, ClipboardRoundTrip) {
   EditSettings clip;
   clip.clipboard = true;
-  clip.password = true;  // the real text is copied all the same
   HeadlessClipboard clipboard;
   EditState e = Focused("secret", 1, 4, clip);
   EXPECT_FALSE(EditClipboard(e, EditClipboardOp::Copy, clipboard));
@@ -195,7 +194,6 @@ TEST(EditEngine, ClipboardRoundTrip) {
   e.anchor = 0;  // a paste replaces the selection
   EXPECT_TRUE(EditClipboard(e, EditClipboardOp::Paste, clipboard));
   EXPECT_EQ(e.text, "ecr");
-  EXPECT_EQ(e.shown(), "***");
 
   // Nothing selected, nothing on the clipboard, a locked clipboard, no clipboard setting.
   EditState none = Focused("abc", 2, 2, clip);
@@ -214,6 +212,24 @@ TEST(EditEngine, ClipboardRoundTrip) {
   EXPECT_FALSE(EditClipboard(plain, EditClipboardOp::Paste, clipboard));
   EXPECT_EQ(plain.text, "abc");
   EXPECT_EQ(clipboard.text(), "kept");
+}
+
+// Its text stays in the box: copy and cut do nothing, a paste still goes in.
+TEST(EditEngine, APasswordBoxOnlyPastes) {
+  EditSettings secret;
+  secret.clipboard = true;
+  secret.password = true;
+  HeadlessClipboard clipboard;
+  clipboard.setText("kept");
+  EditState e = Focused("secret", 0, 6, secret);
+  for (EditClipboardOp op : {EditClipboardOp::Copy, EditClipboardOp::Cut}) {
+    EXPECT_FALSE(EditClipboard(e, op, clipboard));
+    EXPECT_EQ(clipboard.text(), "kept");
+    EXPECT_EQ(e.text, "secret");
+  }
+  EXPECT_TRUE(EditClipboard(e, EditClipboardOp::Paste, clipboard));
+  EXPECT_EQ(e.text, "kept");
+  EXPECT_EQ(e.shown(), "****");
 }
 
 TEST(EditEngine, TheTextHasAMaximumLength) {

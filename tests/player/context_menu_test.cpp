@@ -18,6 +18,8 @@ constexpr const char* kProject = R"j({
        "clickable": 1, "style1": 1, "settingsV": {"v4": 1}},
       {"kind": "EditBox", "name": "To", "rect": [10, 50, 150, 70], "actionTarget": "to$",
        "clickable": 1, "style1": 1, "settingsV": {"v4": 1}},
+      {"kind": "EditBox", "name": "Secret", "rect": [10, 90, 150, 110], "caption": "pin", "actionTarget": "pin$",
+       "clickable": 1, "style1": 1, "settingsV": {"v3": 1, "v4": 1}},
       {"kind": "TextBTN", "name": "Count", "rect": [200, 150, 280, 180], "caption": "Count", "clickable": 1,
        "scripts": [[], "clicks = clicks + 1"]}
     ]},
@@ -103,6 +105,14 @@ class ContextMenuTest : public PlayerTest {
            Pixel(pointer.x + 1, pointer.y + 1) == SurfaceRgb(kButtonHighlight) &&
            Pixel(pointer.x + 2, pointer.y + 2) == SurfaceRgb(kButtonFace);
   }
+  // The menu opened at `pointer` offers Paste, with Cut and Copy greyed.
+  void ExpectOnlyPaste(Point pointer) {
+    for (Item item : {kCut, kCopy}) {
+      EXPECT_GT(CountIn(pointer, item, kButtonShadow), 10) << item;
+      EXPECT_EQ(CountIn(pointer, item, kMenuText), 0) << item;
+    }
+    EXPECT_GT(CountIn(pointer, kPaste, kMenuText), 10);
+  }
   std::string BoxText(const std::string& name) { return Find(name)->run.edit ? Find(name)->run.edit->text : "?"; }
   static uint32_t SurfaceRgb(ColorRef c) { return SurfaceColour(c) & 0xFFFFFFu; }
 
@@ -114,6 +124,7 @@ class ContextMenuTest : public PlayerTest {
 
 constexpr Point kInFrom{60, 20};
 constexpr Point kInTo{60, 60};
+constexpr Point kInSecret{60, 100};
 
 TEST_F(ContextMenuTest, CopyFromOneBoxAndPasteIntoAnother) {
   DoubleClick(kInFrom);  // selects all
@@ -179,13 +190,7 @@ TEST_F(ContextMenuTest, CopyAndCutAreGreyedWithoutASelection) {
   clipboard_.setText("old");
   Click(kInFrom);  // a caret, nothing selected
   RightClick(kInFrom);
-  Then([this] {
-    for (Item item : {kCut, kCopy}) {
-      EXPECT_GT(CountIn(kInFrom, item, kButtonShadow), 10) << item;
-      EXPECT_EQ(CountIn(kInFrom, item, kMenuText), 0) << item;
-    }
-    EXPECT_GT(CountIn(kInFrom, kPaste, kMenuText), 10);
-  });
+  Then([this] { ExpectOnlyPaste(kInFrom); });
   Click(Row(kInFrom, kCut));
   Key('C');
   Then([this] { EXPECT_TRUE(MenuShownAt(kInFrom)) << "greyed items cannot be chosen"; });
@@ -193,6 +198,26 @@ TEST_F(ContextMenuTest, CopyAndCutAreGreyedWithoutASelection) {
   Play();
   EXPECT_EQ(clipboard_.text(), "old");
   EXPECT_EQ(BoxText("From"), "hello");
+}
+
+// What a password box holds never reaches the clipboard; a paste still goes in.
+TEST_F(ContextMenuTest, APasswordBoxGreysCopyAndCutAndIgnoresTheirKeys) {
+  clipboard_.setText("new");
+  DoubleClick(kInSecret);
+  Key('C', kModCtrl);
+  Key('X', kModCtrl);
+  Then([this] {
+    ASSERT_TRUE(Find("Secret")->run.edit && Find("Secret")->run.edit->hasSelection());
+    EXPECT_EQ(clipboard_.text(), "new");
+    EXPECT_EQ(BoxText("Secret"), "pin");
+  });
+  RightClick(kInSecret);
+  Then([this] { ExpectOnlyPaste(kInSecret); });
+  Click(Row(kInSecret, kPaste));
+  Play();
+  EXPECT_EQ(clipboard_.text(), "new");
+  EXPECT_EQ(BoxText("Secret"), "new");
+  EXPECT_EQ(Text("pin$"), "new");
 }
 
 TEST_F(ContextMenuTest, TheMenuClosesWithoutChoiceWhenTheRunEnds) {

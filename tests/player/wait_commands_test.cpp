@@ -151,7 +151,7 @@ TEST_F(PlayerTest, RunKsdReplacesTheDocumentOrStartsAnotherPlayer) {
       {"RunKSD(\"<SrcDir>\\other.ksd\",\"second\")", {"page:name=Second"}, 0, 0},
       {"RunKSD(\"<SrcDir>\\missing.ksd\",\"\")", {}, 0, 0},
       {"RunKSD(\"\",\"x\")", {}, 0, 0},
-      {"RunKSD(\"x.ksd\",\"NEW_WINDOW,Intro\")", {"launch:mode=5,target=x.ksd,params=NEW_WINDOW,Intro"}, 1, 42},
+      {"RunKSD(\"x.ksd\",\"NEW_WINDOW,Intro\")", {"launch:mode=5,target=x.ksd,params=NEW_WINDOW,Intro"}, 1, 0},
       {"RunKSD(\"x.ksd\",\"NEW_WINDOWS\")", {}, 0, 0},  // not the parameter: the document is opened here
   };
   for (const Case& c : cases) {

@@ -165,7 +165,7 @@ TEST(PagePainter, KindsNotDrawnYetAreReported) {
   Add(*scene.page, ObjectKind::Effect, {0, 0, 5, 5}, 0);
   Add(*scene.page, ObjectKind::HotSpot, {0, 0, 5, 5}, 0);
   scene.paint();
-  EXPECT_EQ(scene.unsupported, std::vector<std::string>{"Effect"});
+  EXPECT_EQ(scene.unsupported, std::vector<std::string>{"object kind Effect"});
 }
 
 TEST(ChildViewRegion, ObjectsAboveCutHoles) {

@@ -10,38 +10,13 @@
 namespace ksx {
 namespace {
 
+using testing::BmpFile;
 using testing::MakeImage;
 using testing::PixelAt;
 using testing::ScratchDir;
 using testing::Solid;
 using testing::WriteBytes;
 namespace fs = std::filesystem;
-
-// A bottom-up 24-bit bitmap file of one colour.
-std::vector<uint8_t> BmpFile(int32_t w, int32_t h, uint32_t colorRef) {
-  const uint32_t stride = (uint32_t(w) * 3 + 3) / 4 * 4;
-  std::vector<uint8_t> f(54 + size_t(stride) * h, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = uint8_t(v >> (8 * i));
-  };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, uint32_t(f.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(w));
-  put32(22, uint32_t(h));
-  f[26] = 1;
-  f[28] = 24;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      uint8_t* p = &f[54 + size_t(y) * stride + size_t(x) * 3];
-      p[0] = uint8_t(colorRef >> 16);
-      p[1] = uint8_t(colorRef >> 8);
-      p[2] = uint8_t(colorRef);
-    }
-  return f;
-}
 
 TEST(ReplaceImage, AnEmptyNameLeavesAnInvisibleHotSpot) {
   const struct {

@@ -39,6 +39,7 @@ class TestHost : public EvaluatorHost {
     return songList[size_t(index - 1)];
   }
   std::string currentObject() override { return "Owner"; }
+  void unsupported(std::string_view what) override { unsupportedSeen.emplace_back(what); }
   std::optional<SystemVersion> systemVersion() override { return version; }
   std::optional<MemoryStatus> physicalMemory() override {
     return MemoryStatus{uint64_t(4096) << 20, (uint64_t(1024) << 20) + 12345};
@@ -50,6 +51,7 @@ class TestHost : public EvaluatorHost {
   std::vector<std::string> objectNames;
   std::vector<std::string> videoParams;
   std::vector<std::string> songList;
+  std::vector<std::string> unsupportedSeen;
   SystemVersion version{5, 1, 2600};
 
  private:

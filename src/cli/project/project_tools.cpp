@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "app/package_trailer.h"
 #include "base/ansi.h"
@@ -11,6 +12,7 @@
 #include "cli/project/binary_files.h"
 #include "document/document_writer.h"
 #include "script/command_table.h"
+#include "script/support.h"
 
 namespace ksx {
 namespace {
@@ -190,29 +192,38 @@ Json ScanDocument(const fs::path& path) {
   line["pages"] = doc.pages.pages.size();
 
   std::map<int32_t, int64_t> kinds, commands;
+  std::set<std::string> functions;
+  std::set<int32_t> transitions;
   ForEachPage(doc, [&](const Page& page) {
     for (const auto& object : page.objects) ++kinds[int32_t(object->kind)];
+    if (page.transitionEffect > 0) transitions.insert(page.transitionEffect);
     ForEachScript(page, [&](const Script& script) {
-      for (const ScriptStatement& s : script.statements)
+      for (const ScriptStatement& s : script.statements) {
         if (!IsStatementKind(s.kind)) ++commands[s.kind];
+        for (const std::string* text : {&s.text, &s.limit})
+          for (std::string& name : FunctionsCalled(*text)) functions.insert(std::move(name));
+      }
     });
   });
 
-  // What the player does not know is read from its own tables: kinds without a name
-  // and ids without a command row.
+  // What the player does not do yet, named as its trace names it.
   Json unsupported = Json::array();
   Json objects = Json::object();
   for (const auto& [kind, count] : kinds) {
     const std::string_view name = ObjectKindName(ObjectKind(kind));
     objects[name.empty() ? std::to_string(kind) : std::string(name)] = count;
-    if (name.empty()) unsupported.push_back("object kind " + std::to_string(kind));
+    if (!ObjectKindSupported(ObjectKind(kind))) unsupported.push_back(ObjectKindLabel(ObjectKind(kind)));
   }
   Json used = Json::object();
   for (const auto& [id, count] : commands) {
     const CommandRow* row = CommandTable::FindById(id);
     used[std::to_string(id)] = Json{{"name", row ? Json(std::string(row->name)) : Json(nullptr)}, {"count", count}};
-    if (!row) unsupported.push_back("command " + std::to_string(id));
+    if (!CommandSupported(id)) unsupported.push_back(UnsupportedCommandName(id));
   }
+  for (const std::string& name : functions)
+    if (!FunctionSupported(name)) unsupported.push_back(UnsupportedFunctionName(name));
+  for (const int32_t effect : transitions)
+    if (!TransitionSupported(effect)) unsupported.push_back(UnsupportedTransitionName(effect));
   line["objects"] = std::move(objects);
   line["commands"] = std::move(used);
   line["unsupported"] = std::move(unsupported);

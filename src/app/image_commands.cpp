@@ -1,0 +1,107 @@
+#include "app/image_commands.h"
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/ansi.h"
+#include "base/numbers.h"
+#include "render/image_draw.h"
+#include "render/image_transform.h"
+#include "render/replace_image.h"
+#include "script/command_dispatch.h"
+#include "script/expression_evaluator.h"
+#include "script/script_engine.h"
+
+namespace ksx {
+namespace {
+
+using Numbers = std::span<const double>;
+
+bool ViewMode(const PageObject& o) { return o.settingsV.v1 == 0; }
+
+// Each part truncated to a byte.
+uint32_t ColourOf(Numbers rgb) {
+  const auto byte = [](double v) { return uint8_t(SaturateTo<int32_t>(v)); };
+  return Rgb(byte(rgb[0]), byte(rgb[1]), byte(rgb[2]));
+}
+
+struct ImageCommand {
+  std::string_view name;
+  size_t numbers;  // parts of the second argument the command needs
+  void (*apply)(PageObject& image, Numbers values);
+};
+
+constexpr ImageCommand kCommands[] = {
+    {"ScrollImageView", 2,
+     [](PageObject& o, Numbers v) {
+       if (ViewMode(o)) ScrollImageView(o, v[0], v[1]);
+     }},
+    {"ZoomImageView", 1, [](PageObject& o, Numbers v) { ZoomImageView(o, v[0]); }},
+    {"ResizeImage", 2, [](PageObject& o, Numbers v) { ResizeImage(o, v[0], v[1]); }},
+    {"RotateImageTo", 1, [](PageObject& o, Numbers v) { RotateImageTo(o, v[0]); }},
+    {"RotateImageRel", 1, [](PageObject& o, Numbers v) { RotateImageRel(o, v[0]); }},
+    {"RestoreImage", 0, [](PageObject& o, Numbers) { RestoreImage(o); }},
+    {"SetImageOrigin", 2, [](PageObject& o, Numbers v) { SetImageOrigin(o, v[0], v[1]); }},
+    {"ImageOpacity", 1, [](PageObject& o, Numbers v) { ImageOpacity(o, v[0]); }},
+    {"UseImageBkgColor", 1, [](PageObject& o, Numbers v) { o.settingsV.v7 = v[0] != 0; }},
+    {"SetImageBkgColor", 3, [](PageObject& o, Numbers v) { o.settingsV.v8 = int32_t(ColourOf(v)); }},
+};
+
+// The second argument as the colour commands take it: a text that begins with
+// CBK_SelColor stands for the colour the colour picker chose last.
+std::string ArgumentText(CommandContext& c) {
+  std::string text = c.text();
+  if (Trim(text).starts_with("CBK_SelColor"))
+    text = c.engine.evaluator().variables().getText("CBK_SelColor").value_or(std::string());
+  return text;
+}
+
+// The transforms would overwrite what other kinds keep in the same picture slots (the
+// hover and pressed looks of a button, the cells of a matrix): they change images only.
+CommandResult RunImageCommand(CommandContext& c, const ImageCommand& command) {
+  PageObject* image = c.object;
+  if (!image || image->kind != ObjectKind::Image) return CommandResult::Continue;
+  std::array<double, 3> values{};
+  if (command.numbers > 0) {
+    const std::vector<std::string> parts = SplitList(ArgumentText(c), values.size());
+    if (parts.size() < command.numbers) return CommandResult::Continue;
+    for (size_t i = 0; i < command.numbers; ++i) values[i] = c.numberOf(parts[i]);
+  }
+  const Rect before = ImageBoundingRect(*image);
+  command.apply(*image, values);
+  c.addDirty(before.unite(ImageBoundingRect(*image)));
+  return CommandResult::Continue;
+}
+
+CommandResult Replace(CommandContext& c) {
+  PageObject* object = c.object;
+  if (!object) return CommandResult::Continue;
+  const ObjectKind kind = object->kind;
+  if (kind != ObjectKind::Image && kind != ObjectKind::HotSpot && kind != ObjectKind::ShapedHotSpot)
+    return CommandResult::Continue;
+  const std::string name = c.fileName();
+  EvaluatorHost* files = c.engine.evaluator().owner();
+  const std::optional<std::string> path = name.empty() || !files ? std::nullopt : files->resolveFile(name);
+  const std::filesystem::path file = path ? std::filesystem::path(*path) : std::filesystem::path();
+  const ReplaceImageResult result = ReplaceImage(*object, name, file);
+  if (result.error) {
+    c.engine.host().showMessage(*result.error);
+    return CommandResult::Continue;
+  }
+  c.addDirty(result.invalidate);
+  return CommandResult::Continue;
+}
+
+}  // namespace
+
+void RegisterImageCommands(CommandDispatch& dispatch) {
+  for (const ImageCommand& command : kCommands)
+    dispatch.add(command.name, [&command](CommandContext& c) { return RunImageCommand(c, command); });
+  dispatch.add("ReplaceImage", Replace);
+}
+
+}  // namespace ksx
