@@ -104,7 +104,7 @@ using DesktopDialogs = DesktopTest;
 
 TEST_F(DesktopDialogs, ZenityBoxTimesOutWhileTheCallerKeepsPumping) {
   std::string zenity = FindZenity();
-  ASSERT_FALSE(zenity.empty()) << "zenity is one of the player's packages";
+  KSX_REQUIRE(!zenity.empty(), "zenity (package zenity)");
   int pumps = 0;
   bool seen = false;
   ZenityDialogs dialogs(
@@ -126,7 +126,7 @@ TEST_F(DesktopDialogs, ZenityBoxTimesOutWhileTheCallerKeepsPumping) {
 
 TEST_F(DesktopDialogs, ClosingAZenityBoxGivesCancelOrTheDefault) {
   std::string zenity = FindZenity();
-  ASSERT_FALSE(zenity.empty());
+  KSX_REQUIRE(!zenity.empty(), "zenity (package zenity)");
   struct Case {
     MessageButtons buttons;
     MessageResult result;
