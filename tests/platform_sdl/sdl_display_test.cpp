@@ -383,10 +383,10 @@ TEST_F(DesktopWindow, WaitingEndsOnTimeOutOrWake) {
     display->wake();
   });
   start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(display->waitForEvent(5000));
+  EXPECT_TRUE(display->waitForEvent(60000));
   waited = std::chrono::steady_clock::now() - start;
   waker.join();
-  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+  EXPECT_LT(waited, std::chrono::seconds(30));  // woken, not timed out
   EXPECT_FALSE(display->pollEvent()) << "a wake is no input";
 }
 

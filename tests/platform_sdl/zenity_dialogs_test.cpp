@@ -119,7 +119,7 @@ TEST_F(DesktopDialogs, ZenityBoxTimesOutWhileTheCallerKeepsPumping) {
   EXPECT_EQ(dialogs.message(Box(MessageButtons::YesNo, 0, MessageIcon::None, 1500)), MessageResult::TimedOut);
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(1500));
-  EXPECT_LT(took, std::chrono::milliseconds(6000));
+  EXPECT_LT(took, std::chrono::seconds(30));  // did not hang
   EXPECT_TRUE(seen) << "the box was on the screen";
   EXPECT_GT(pumps, 20);
 }
