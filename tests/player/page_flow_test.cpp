@@ -174,7 +174,7 @@ TEST_F(PlayerTest, ClockObjectsShowTheTimeAndOnlyThoseOnShowKeepTheirVariables) 
   EXPECT_EQ(Number("CBK_Second"), 2);
   EXPECT_FALSE(window_->variables().getNumber("CBK_Hour"));  // no such object: never set
 
-  RunText("NextPage()");  // closing A leaves the clock to the player, whatever its timer object's id
+  RunText("NextPage()");  // closing A, whose timer object has the clock's id, keeps the clock going
   RunFor(2000);
   EXPECT_EQ(Text("CBK_Time24"), "00:00:04");
   EXPECT_EQ(Number("CBK_Second"), 2);  // its object is not on page B
