@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "base/byte_writer.h"
@@ -42,6 +43,41 @@ TEST(ByteReader, HugeRawLengthFailsWithoutReading) {
   EXPECT_FALSE(r.has(UINT64_MAX));
   EXPECT_TRUE(r.raw(UINT64_MAX).empty());
   EXPECT_FALSE(r.ok());
+}
+
+// After a byte and a word are read, 8 bytes are left: reads that take exactly those
+// succeed and end the data; one byte more fails.
+TEST(ByteReader, BoundsCountFromThePositionAfterEarlierReads) {
+  const std::vector<uint8_t> bytes = {1, 2, 3, 7, 'a', 'b', 'c', 'd', 'e', 'f', 'g'};
+  struct Case {
+    const char* reads;
+    std::function<void(ByteReader&)> read;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"raw(8)", [](ByteReader& r) { r.raw(8); }, true},
+      {"raw(9)", [](ByteReader& r) { r.raw(9); }, false},
+      {"f64", [](ByteReader& r) { r.f64(); }, true},
+      {"u32 u32", [](ByteReader& r) { (void)(r.u32() + r.u32()); }, true},
+      {"u32 u16 u16", [](ByteReader& r) { (void)(r.u32() + r.u16() + r.u16()); }, true},
+      {"u32 u16 u8 u16", [](ByteReader& r) { (void)(r.u32() + r.u16() + r.u8() + r.u16()); }, false},
+      {"string", [](ByteReader& r) { EXPECT_EQ(r.string(), "abcdefg"); }, true},
+      {"string u8",
+       [](ByteReader& r) {
+         r.string();
+         r.u8();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    auto r = Over(bytes);
+    r.u8();
+    r.u16();
+    EXPECT_TRUE(r.has(8) && !r.has(9)) << c.reads;
+    c.read(r);
+    EXPECT_EQ(r.ok(), c.ok) << c.reads;
+    EXPECT_TRUE(r.atEnd()) << c.reads;
+  }
 }
 
 // Every prefix form, written by ByteWriter and read back, at the boundaries.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -21,9 +22,12 @@ class PathResolverTest : public ::testing::Test {
     std::ofstream(root_ + "/Data/Intro.JPG") << "x";
   }
   void TearDown() override {
+    // Tests may work inside the folder: leave it before it goes.
+    std::filesystem::current_path(start_);
     std::system(("rm -rf '" + root_ + "'").c_str());
   }
   std::string root_;
+  const std::filesystem::path start_ = std::filesystem::current_path();
 };
 
 TEST_F(PathResolverTest, MatchesComponentsIgnoringCase) {

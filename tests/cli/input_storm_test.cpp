@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "player_run.h"
 
@@ -15,11 +16,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// FNV-1a of the page name: std::hash differs between standard libraries.
+uint32_t SeedOf(std::string_view page) {
+  uint32_t hash = 2166136261u;
+  for (const unsigned char c : page) hash = (hash ^ c) * 16777619u;
+  return hash;
+}
+
 // Random pointer and key events, `count` of them spread over `spanMs`; the pointer
 // stays off the Exit button and the keys leave out Esc, either of which ends the run.
+// mt19937's numbers are the same everywhere, the standard distributions' are not.
 std::string StormEvents(uint32_t seed, int count, int spanMs) {
   std::mt19937 random(seed);
-  auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  auto pick = [&](int from, int to) { return from + int(random() % uint32_t(to - from + 1)); };
   static const char* const kKeys[] = {"TAB", "ENTER", "SPACE", "BACK", "DELETE", "LEFT", "RIGHT", "UP",
                                       "DOWN", "HOME", "END", "PAGEUP", "PAGEDOWN", "A", "7", "F1", "shift+TAB",
                                       "ctrl+C", "ctrl+V", "ctrl+X", "alt+F5", "ctrl+shift+Z"};
@@ -50,7 +59,7 @@ TEST_P(InputStorm, EndsNormallyAndKeepsTheDocumentAlive) {
   const std::string page = GetParam();
   const fs::path dir = ScratchFolder("input-storm");
   const fs::path events = dir / "events.txt", trace = dir / "trace.jsonl", vars = dir / "vars.json";
-  std::ofstream(events) << StormEvents(uint32_t(std::hash<std::string>{}(page)), 4000, 20000);
+  std::ofstream(events) << StormEvents(SeedOf(page), 4000, 20000);
   const ProgramRun run = Player({"--headless", "--run-for", "20500", "--events", events.string(), "--trace",
                                  trace.string(), "--vars", vars.string(), "--screenshot", (dir / "end.png").string(),
                                  (fs::path(KSX_BINARY_DIR) / "showcase.ksd").string(), "VEDI|SA:," + page},

@@ -117,14 +117,22 @@ TEST(Ksxplayer, EnterScriptsComputeWhatVarsShows) {
   WriteDocument(dir / "doc.ksd", R"j({"pages": [{"enterScript": {"source": [
       "n = 0", "For i=10 To 1", "n = n + i", "Next i",
       "s$ = 'a' + 'b'", "If (n > 5) Then", "big = 1", "Else", "big = 0", "End",
-      "roll = rnd(100)"]}}]})j");
+      "roll = rnd(32767)", "roll2 = rnd(32767)"]}}]})j");
   ASSERT_EQ(Player({"--headless", "--vars", "v.json", "--seed", "5", "doc.ksd"}, dir).status, 0);
   const std::string vars = ReadTextFile(dir / "v.json");
   for (const char* expected : {R"({"name": "s$", "number": 1e-99, "text": "ab"})", R"({"name": "big", "number": 1,)"})
     EXPECT_NE(vars.find(expected), std::string::npos) << expected << "\n" << vars;
-  // The same seed gives the same numbers.
-  ASSERT_EQ(Player({"--headless", "--vars", "w.json", "--seed", "5", "doc.ksd"}, dir).status, 0);
-  EXPECT_EQ(ReadTextFile(dir / "w.json"), vars);
+  // The same seed gives the same numbers, another seed others; without one the seed is 1.
+  auto varsWith = [&](std::vector<std::string> seed) {
+    std::vector<std::string> args = {"--headless", "--vars", "again.json", "doc.ksd"};
+    args.insert(args.begin() + 1, seed.begin(), seed.end());
+    EXPECT_EQ(Player(args, dir).status, 0);
+    return ReadTextFile(dir / "again.json");
+  };
+  EXPECT_EQ(varsWith({"--seed", "5"}), vars);
+  EXPECT_NE(varsWith({"--seed", "6"}), vars);
+  EXPECT_EQ(varsWith({}), varsWith({"--seed", "1"}));
+  EXPECT_NE(varsWith({}), vars);
 }
 
 TEST(Ksxplayer, WaitsOfTheFirstScriptsEndWithTheRun) {

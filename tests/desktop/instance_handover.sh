@@ -2,6 +2,8 @@
 # A package that wants one instance: a second start hands its command line to the
 # running player, which opens the document named there, and shows no window itself.
 set -euo pipefail
+source "${BASH_SOURCE%/*}/required_programs.sh"
+require_programs Xvfb import convert
 bindir=$1
 work=$(mktemp -d)
 trap 'kill $xvfb $first 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -2,6 +2,8 @@
 # Opens the showcase in a real window on a virtual X display and checks what the
 # screen shows: the window is there, centred, with the first page's background.
 set -euo pipefail
+source "${BASH_SOURCE%/*}/required_programs.sh"
+require_programs Xvfb import convert
 player=$1
 work=$(mktemp -d)
 trap 'kill $xvfb $run 2>/dev/null || true; rm -rf "$work"' EXIT

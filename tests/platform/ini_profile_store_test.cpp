@@ -46,6 +46,7 @@ TEST(IniProfileStore, HostileNamesAndValuesStayInsideTheirEntry) {
       {"[Evil]", "v"},
       {"multi\r\nline", "x\r\ny"},
       {";comment", "#not a comment"},
+      {"#hash", "v"},
       {"  padded  ", "  both ends  "},
       {"back\\slash", "\\x41 literally"},
       {"tab\tkey", "\t"},

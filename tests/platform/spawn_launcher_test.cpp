@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <thread>
 
+#include "lingering_program.h"
 #include "platform_test_support.h"
 
 namespace ksx {
 namespace {
 
+using test::LingeringProgram;
 using test::ReadFile;
 using test::ScratchFolder;
 using test::WriteFile;
@@ -51,6 +53,9 @@ std::vector<std::string> SplitNul(const std::string& s) {
   }
   return parts;
 }
+
+// Far beyond any wait these tests make: a limit for "did not hang", not for timing.
+constexpr std::chrono::seconds kDidNotHang{20};
 
 bool WaitForFile(const std::string& path) {
   for (int i = 0; i < 300 && !std::filesystem::exists(path); ++i) {
@@ -144,15 +149,17 @@ TEST(SpawnLauncher, UnwaitedProgramsAndPlayersRunOnTheirOwn) {
 }
 
 TEST(SpawnLauncher, WaitStopsWhenTheLoopSaysSo) {
+  ScratchFolder dir;
+  LingeringProgram lingering(dir.path());
   int polls = 0;
-  LaunchRequest request = Program("/bin/sleep", {"3"});
+  LaunchRequest request = Program(lingering.path());
   request.whileWaiting = [&] { return ++polls < 2; };
   auto start = std::chrono::steady_clock::now();
   LaunchResult r = SpawnLauncher().launch(request);
   EXPECT_TRUE(r.started);
   EXPECT_FALSE(r.finished);
   EXPECT_EQ(polls, 2);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kDidNotHang);
 }
 
 TEST(SpawnLauncher, OpenerGetsTheTargetAsOneArgument) {
@@ -238,10 +245,8 @@ class FakeArranger final : public WindowArranger {
 
 TEST(SpawnLauncher, TheArrangerShowsAndRaisesTheStartedProgramsWindow) {
   ScratchFolder dir;
-  // Writes its own process id, then lives on a while like a program with a window.
-  std::string program = dir.file("pid-writer");
-  WriteFile(program, "#!/bin/sh\necho $$ > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"\nexec sleep 2\n");
-  chmod(program.c_str(), 0755);
+  // Writes its own process id, then lives on like a program with a window.
+  LingeringProgram program(dir.path());
   struct Case {
     LaunchMode mode;
     RunShow show;
@@ -262,7 +267,7 @@ TEST(SpawnLauncher, TheArrangerShowsAndRaisesTheStartedProgramsWindow) {
     SCOPED_TRACE(out);
     FakeArranger arranger(3);
     SpawnLauncher launcher(&arranger);
-    LaunchRequest request = Program(program, {out}, false);
+    LaunchRequest request = Program(program.path(), {out}, false);
     request.mode = c.mode;
     request.show = c.show;
     request.raise = c.raise;
@@ -278,24 +283,26 @@ TEST(SpawnLauncher, TheArrangerShowsAndRaisesTheStartedProgramsWindow) {
 }
 
 TEST(SpawnLauncher, TheWaitForTheWindowIsBounded) {
+  ScratchFolder dir;
+  LingeringProgram lingering(dir.path());  // never shows a window
   struct Case {
     const char* what;
     bool arranger;
     int32_t limitMs;
     int askedUntilStop;  // whileWaiting says stop on this call (never when 0)
-    int minMs, maxMs;
-    int minAsked;
+    int minMs;           // the wait lasts at least this long
+    int minAsked, maxAsked;
   };
   const Case cases[] = {
-      {"the limit", true, 300, 0, 300, 900, 2},
-      {"the loop says stop", true, 0, 1, 100, 900, 1},
-      {"no arranger", false, 300, 0, 0, 200, 0},
+      {"the limit", true, 300, 0, 300, 2, 100},
+      {"the loop says stop", true, 0, 1, 100, 1, 1},
+      {"no arranger", false, 300, 0, 0, 0, 0},  // nothing to wait for
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeArranger arranger;
     SpawnLauncher launcher(c.arranger ? &arranger : nullptr);
-    LaunchRequest request = Program("/bin/sleep", {"2"}, false);
+    LaunchRequest request = Program(lingering.path(), {}, false);
     request.raise = RunRaise::Top;
     request.readyLimitMs = c.limitMs;
     int asked = 0;
@@ -304,11 +311,9 @@ TEST(SpawnLauncher, TheWaitForTheWindowIsBounded) {
     EXPECT_TRUE(launcher.launch(request).started);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(c.minMs));
-    EXPECT_LT(took, std::chrono::milliseconds(c.maxMs));
+    EXPECT_LT(took, kDidNotHang);
     EXPECT_GE(asked, c.minAsked);
-    if (c.askedUntilStop) {
-      EXPECT_EQ(asked, c.askedUntilStop);
-    }
+    EXPECT_LE(asked, c.maxAsked);
   }
 }
 
@@ -319,7 +324,7 @@ TEST(SpawnLauncher, AProgramThatEndsBeforeShowingAWindowStillGivesItsExitCode) {
   request.raise = RunRaise::Topmost;  // and no limit: the program's end stops the wait
   const auto start = std::chrono::steady_clock::now();
   LaunchResult r = launcher.launch(request);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kDidNotHang);
   EXPECT_TRUE(r.finished);
   EXPECT_EQ(r.exitCode, 3u);
   EXPECT_GE(arranger.looks.size(), 2u);

@@ -1,6 +1,6 @@
 #pragma once
 // Tests that need a real X server: each program starts its own Xvfb, and a test is
-// skipped only when Xvfb cannot start at all.
+// skipped only when Xvfb cannot start at all (failed under CI).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_display.h"
+#include "required_tool.h"
 #include "x_probe.h"
 
 namespace ksx {
@@ -17,7 +18,7 @@ class DesktopTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string reason;
-    if (!test::StartXvfb(&reason)) GTEST_SKIP() << "Xvfb cannot start, desktop test not run: " << reason;
+    KSX_REQUIRE(test::StartXvfb(&reason), "a running Xvfb (" + reason + ")");
     probe_ = test::XProbe::Connect();
     ASSERT_TRUE(probe_) << "Xvfb runs but takes no client";
   }

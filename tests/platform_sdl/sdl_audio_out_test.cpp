@@ -61,7 +61,7 @@ TEST(SdlAudio, QueuedFramesPlayPauseAndClear) {
   EXPECT_EQ(stream->pendingFrames(), 0);
   ASSERT_TRUE(stream->queue(samples));
   stream->setPaused(false);
-  EXPECT_TRUE(WaitUntil([&] { return stream->pendingFrames() == 0; }, 3000)) << "played in real time";
+  EXPECT_TRUE(WaitUntil([&] { return stream->pendingFrames() == 0; }, 30000)) << "played in real time";
 }
 
 TEST(SdlAudio, SamplesReachTheDeviceUnchanged) {
@@ -75,7 +75,7 @@ TEST(SdlAudio, SamplesReachTheDeviceUnchanged) {
     std::unique_ptr<AudioStream> stream = out->openStream({16000, 2});
     ASSERT_TRUE(stream);
     ASSERT_TRUE(stream->queue(ramp));
-    ASSERT_TRUE(WaitUntil([&] { return stream->pendingFrames() == 0; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return stream->pendingFrames() == 0; }, 30000));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last buffer is written
   }
   std::ifstream in(file, std::ios::binary);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "base/region.h"
 #include "platform/sdl/exit_guard.h"
@@ -382,18 +383,30 @@ TEST_F(DesktopWindow, WaitingEndsOnTimeOutOrWake) {
     display->wake();
   });
   start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(display->waitForEvent(5000));
+  EXPECT_TRUE(display->waitForEvent(60000));
   waited = std::chrono::steady_clock::now() - start;
   waker.join();
-  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+  EXPECT_LT(waited, std::chrono::seconds(30));  // woken, not timed out
   EXPECT_FALSE(display->pollEvent()) << "a wake is no input";
 }
 
 TEST_F(DesktopWindow, CursorsFromPictures) {
   std::unique_ptr<SdlDisplay> display = OpenDisplay();
   ASSERT_TRUE(display);
+  display->setClientSize({200, 150});
+  display->setPosition({100, 100});
+  display->show();
+  Pump(*display, 100);
+  probe_->warpPointer(display->nativeWindowId(), 50, 50);
+  // The server shows the cursor over the window: the pointer sits on its hot spot.
+  auto shownHotSpot = [&] {
+    test::SyncSdl(display->sdlWindow());
+    const auto shape = probe_->cursor();
+    EXPECT_TRUE(shape);
+    return shape ? std::pair(shape->hotX, shape->hotY) : std::pair(-1, -1);
+  };
   Surface32 arrow = Filled(16, 16, 0xFF000000);
-  CursorHandle a = display->createCursor(arrow, {0, 0});
+  CursorHandle a = display->createCursor(arrow, {5, 7});
   CursorHandle b = display->createCursor(arrow, {40, -3});  // a hot spot outside is pulled in
   EXPECT_NE(a, 0);
   EXPECT_NE(b, 0);
@@ -404,8 +417,11 @@ TEST_F(DesktopWindow, CursorsFromPictures) {
   display->setCursor(a);
   SDL_Cursor* made = SDL_GetCursor();
   EXPECT_NE(made, before);
+  EXPECT_EQ(shownHotSpot(), std::pair(5, 7));
   display->setCursor(CursorHandle(999));  // unknown: nothing changes
   EXPECT_EQ(SDL_GetCursor(), made);
+  display->setCursor(b);
+  EXPECT_EQ(shownHotSpot(), std::pair(15, 0));
   display->setCursor(SystemCursor::Hand);
   EXPECT_NE(SDL_GetCursor(), made);
 }

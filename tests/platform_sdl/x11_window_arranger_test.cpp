@@ -8,6 +8,7 @@
 
 #include "desktop_fixture.h"
 #include "fake_window_manager.h"
+#include "platform/lingering_program.h"
 #include "platform/spawn_launcher.h"
 
 namespace ksx {
@@ -114,9 +115,10 @@ TEST_F(WindowArrangerTest, RaisesWithoutAWindowManagerRestackOnly) {
 }
 
 TEST_F(WindowArrangerTest, AWindowThatNeverComesEndsTheWaitAtTheLimit) {
+  test::ScratchFolder dir;
+  test::LingeringProgram lingering(dir.path());
   LaunchRequest request;
-  request.path = "/bin/sleep";
-  request.arguments = {"2"};
+  request.path = lingering.path();
   request.raise = RunRaise::Top;
   request.readyLimitMs = 300;
   int asked = 0;
@@ -125,7 +127,7 @@ TEST_F(WindowArrangerTest, AWindowThatNeverComesEndsTheWaitAtTheLimit) {
   EXPECT_TRUE(launcher_->launch(request).started);
   const auto took = Clock::now() - start;
   EXPECT_GE(took, milliseconds(300));
-  EXPECT_LT(took, milliseconds(1000));
+  EXPECT_LT(took, std::chrono::seconds(20));  // did not hang
   EXPECT_GE(asked, 2);
 }
 

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -315,6 +316,14 @@ uint64_t XProbe::findWindow(const std::string& utf8Title) {
     if (children) XFree(children);
   }
   return 0;
+}
+
+std::optional<XProbe::ShownCursor> XProbe::cursor() {
+  XFixesCursorImage* image = XFixesGetCursorImage(D(display_));
+  if (!image) return std::nullopt;
+  const ShownCursor shape{image->width, image->height, image->xhot, image->yhot};
+  XFree(image);
+  return shape;
 }
 
 void XProbe::warpPointer(uint64_t window, int32_t x, int32_t y) {

@@ -53,6 +53,11 @@ class XProbe {
   uint64_t inputFocus();
   // Whether the window manager is told to leave the window alone (pop-ups).
   bool overrideRedirect(uint64_t window);
+  // The cursor the server shows now (where the pointer is): its size and hot spot.
+  struct ShownCursor {
+    int32_t width = 0, height = 0, hotX = 0, hotY = 0;
+  };
+  std::optional<ShownCursor> cursor();
   // A top-level window (or its descendant) whose title is `utf8Title`; 0 when none.
   uint64_t findWindow(const std::string& utf8Title);
 

@@ -116,14 +116,17 @@ TEST_F(PlayerTest, ScriptTimersRunOnceAndOnlyMasterOnesOutliveAPageChange) {
       {"ScriptTimer(\"timer7=Blinker\",\"300\")", 1007, 1, 0},
       {"ScriptTimer(\"Blinker\",\"300\")", 4, 1, 0},
       {"ScriptTimer(\"TimerA=Blinker\",\"300\")\r\nScriptTimer(\"timer1=Nothing\",\"300\")", 1001, 0, 0},
+      {"ScriptTimer(\"Blinker\",\"300\")\r\nScriptTimer(\"timer1=Master Layer::Tick\",\"300\")", 4, 1, 1},  // own slots
       {"ScriptTimer(\"timer7=a::Blinker\",\"300\")\r\nNextPage()", 1007, 0, 0},
       {"ScriptTimer(\"timer7=Master Layer::Tick\",\"300\")\r\nNextPage()", 1007, 0, 1},
       {"ScriptTimer(\"Master Page::Nothing\",\"300\")\r\nNextPage()", 4, 0, 0},  // fires once, runs nothing
       {"ScriptTimer(\"timer7=Master Layer::Tick\",\"300\")\r\nPage(\"B\")", 1007, 0, 0},  // Page stops them all
   };
   for (const Case& c : cases) {
+    // Closing page A must not stop a script timer that a timer object there shares an id with.
     Package(CountingPages(R"("objects": [{"kind": "Script", "name": "Blinker",
-                                          "scripts": [[], {"source": "blinks = blinks + 1"}]}])",
+                                          "scripts": [[], {"source": "blinks = blinks + 1"}]},
+                                         {"kind": "TimerObject", "name": "Stray", "param4": 1007}])",
                           R"([{"kind": "Script", "name": "Tick", "scripts": [[], {"source": "layerTicks = layerTicks + 1"}]}])"));
     ASSERT_TRUE(StartAndShow());
     RunText(c.commands);
@@ -141,7 +144,8 @@ TEST_F(PlayerTest, ScriptTimersRunOnceAndOnlyMasterOnesOutliveAPageChange) {
 TEST_F(PlayerTest, ClockObjectsShowTheTimeAndOnlyThoseOnShowKeepTheirVariables) {
   // Headless runs count from a fixed day, Monday 1 January 2001, at midnight.
   Package(R"({"settings": {"pageWidth": 40, "pageHeight": 30},
-              "pages": [{"name": "A", "objects": [{"kind": "Text", "name": "CBK_Second", "rect": [0, 0, 9, 9]}]},
+              "pages": [{"name": "A", "objects": [{"kind": "Text", "name": "CBK_Second", "rect": [0, 0, 9, 9]},
+                                                  {"kind": "TimerObject", "name": "Stray", "param4": 600}]},
                         {"name": "B"}],
               "masterLayer": {"objects": [
                 {"kind": "Text", "name": "CBK_Time24", "rect": [0, 0, 9, 9]},
@@ -170,10 +174,38 @@ TEST_F(PlayerTest, ClockObjectsShowTheTimeAndOnlyThoseOnShowKeepTheirVariables) 
   EXPECT_EQ(Number("CBK_Second"), 2);
   EXPECT_FALSE(window_->variables().getNumber("CBK_Hour"));  // no such object: never set
 
-  RunText("NextPage()");
+  RunText("NextPage()");  // closing A, whose timer object has the clock's id, keeps the clock going
   RunFor(2000);
   EXPECT_EQ(Text("CBK_Time24"), "00:00:04");
   EXPECT_EQ(Number("CBK_Second"), 2);  // its object is not on page B
+}
+
+TEST_F(PlayerTest, EnterScriptsRunOnceTheirPageHasStarted) {
+  // Each page's enter script sees its own name and shows an object that the page's start hides.
+  Package(R"j({"settings": {"pageWidth": 40, "pageHeight": 30}, "pages": [
+      {"name": "A", "objects": [{"kind": "Rectangle", "name": "Box", "rect": [0, 0, 5, 5], "hidden": 1, "initiallyHidden": 1}],
+       "enterScript": {"source": ["seen$ = CBK_PageName", "Show(\"Box\")"]}},
+      {"name": "B", "objects": [{"kind": "Rectangle", "name": "Box", "rect": [0, 0, 5, 5], "hidden": 1, "initiallyHidden": 1}],
+       "enterScript": {"source": ["seen$ = CBK_PageName", "Show(\"Box\")"]}}]})j");
+  struct Case {
+    const char* command;  // "" for the start-up alone
+    const char* page;
+  };
+  const Case cases[] = {
+      {"", "A"},
+      {"NextPage()", "B"},
+      {"Page(\"b\")", "B"},
+      {"PageTimer(\"10\",\"B\")", "B"},
+      {"PageTimer(\"10\",\"\")", "B"},
+      {"PageTimer(\"10\",\"THIS_PAGE\")", "A"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(StartAndShow());
+    if (*c.command) RunText(c.command, 50);
+    EXPECT_EQ(CurrentPage(), c.page) << c.command;
+    EXPECT_EQ(Text("seen$"), c.page) << c.command;
+    EXPECT_EQ(Find("Box")->hidden, 0) << c.command;
+  }
 }
 
 TEST_F(PlayerTest, EnterScriptsThatNeedTheWindowWaitUntilItShows) {

@@ -66,7 +66,7 @@ struct Size {
 const Size kSizes[] = {{37, 23}, {35, 9}, {66, 3}};
 
 TEST(BmpDecoder, MatchesImageMagickForEveryDepth) {
-  ASSERT_TRUE(HaveTool("convert")) << "ImageMagick's convert is needed (package imagemagick)";
+  KSX_REQUIRE(test::HaveProgram("convert"), "ImageMagick's convert (package imagemagick)");
   const fs::path dir = ScratchDir();
   for (const Size& s : kSizes) {
     for (const ToolCase& c : kToolCases) {
@@ -101,7 +101,7 @@ TEST(BmpDecoder, MatchesImageMagickForEveryDepth) {
 // is the same as an uncompressed 16-bit file, which is what the patched copy is. Its
 // decoder widens 5 bits by scaling and ours by v × 8 + 7, so the 5-bit values are compared.
 TEST(BmpDecoder, SixteenBitMatchesImageMagick) {
-  ASSERT_TRUE(HaveTool("convert")) << "ImageMagick's convert is needed (package imagemagick)";
+  KSX_REQUIRE(test::HaveProgram("convert"), "ImageMagick's convert (package imagemagick)");
   const fs::path dir = ScratchDir();
   const fs::path made = dir / "made.bmp", file = dir / "rgb555.bmp";
   ASSERT_TRUE(Shell("convert rose: -crop 37x23+3+4 +repage -define bmp:subtype=RGB555 BMP3:" +
@@ -178,7 +178,7 @@ std::vector<uint8_t> EncodeRle4(const std::vector<uint8_t>& file) {
 }
 
 TEST(BmpDecoder, Rle4MatchesImageMagick) {
-  ASSERT_TRUE(HaveTool("convert")) << "ImageMagick's convert is needed (package imagemagick)";
+  KSX_REQUIRE(test::HaveProgram("convert"), "ImageMagick's convert (package imagemagick)");
   const fs::path dir = ScratchDir();
   const fs::path plain = dir / "plain4.bmp", rle = dir / "rle4.bmp";
   ASSERT_TRUE(Shell("convert rose: -crop 37x23+3+4 +repage -colors 16 -type palette -depth 4 "

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/pixels.h"
+#include "required_tool.h"
 
 namespace ksx::testing {
 
@@ -40,10 +41,6 @@ inline std::string Quote(const fs::path& p) {
   std::string out = "'";
   for (char c : p.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
-}
-
-inline bool HaveTool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // Runs a shell command; true when it exits with status 0.

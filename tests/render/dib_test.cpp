@@ -111,7 +111,7 @@ TEST(DibToPixels, RoundTripsPixelsToDibAtOddWidths) {
 // A BMP file without its 14-byte file header is a bitmap in memory; ImageMagick's 24 and
 // 32-bit files have no colour table, so both readers must agree on them.
 TEST(DibToPixels, AgreesWithTheFileReaderOnImageMagickFiles) {
-  ASSERT_TRUE(HaveTool("convert")) << "ImageMagick's convert is needed (package imagemagick)";
+  KSX_REQUIRE(test::HaveProgram("convert"), "ImageMagick's convert (package imagemagick)");
   const fs::path dir = ScratchDir();
   for (const char* options : {"-type truecolor -compress none", "-alpha set -define bmp3:alpha=true"}) {
     SCOPED_TRACE(options);

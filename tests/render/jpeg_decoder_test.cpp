@@ -66,15 +66,12 @@ Made MakeWithTools(const fs::path& dir, const std::string& name, int w, int h,
   return m;
 }
 
-void RequireTools() {
-  ASSERT_TRUE(HaveTool("convert")) << "ImageMagick's convert is needed (package imagemagick)";
-  ASSERT_TRUE(HaveTool("cjpeg") && HaveTool("djpeg"))
-      << "cjpeg and djpeg are needed (package libjpeg-turbo-progs)";
-}
+#define REQUIRE_JPEG_TOOLS()                                                            \
+  KSX_REQUIRE(test::HaveProgram("convert"), "ImageMagick's convert (package imagemagick)"); \
+  KSX_REQUIRE(test::HaveProgram("cjpeg") && test::HaveProgram("djpeg"), "cjpeg or djpeg (package libjpeg-turbo-progs)")
 
 TEST(JpegDecoder, MatchesDjpegForCommonKinds) {
-  RequireTools();
-  if (HasFatalFailure()) return;
+  REQUIRE_JPEG_TOOLS();
   const fs::path dir = ScratchDir();
   struct Case {
     const char* name;
@@ -106,8 +103,7 @@ TEST(JpegDecoder, MatchesDjpegForCommonKinds) {
 }
 
 TEST(JpegDecoder, GreyPicturesHaveThreeEqualChannels) {
-  RequireTools();
-  if (HasFatalFailure()) return;
+  REQUIRE_JPEG_TOOLS();
   const Made m = MakeWithTools(ScratchDir(), "grey", 37, 23, "-grayscale");
   const auto p = LoadJpegFile(m.jpeg);
   ASSERT_TRUE(p);
@@ -123,8 +119,7 @@ TEST(JpegDecoder, GreyPicturesHaveThreeEqualChannels) {
 // Data cut short decodes as far as it goes, at the full size; the rest is whatever the
 // decoder fills in, not an error.
 TEST(JpegDecoder, TruncatedDataGivesAPartialPictureOfFullSize) {
-  RequireTools();
-  if (HasFatalFailure()) return;
+  REQUIRE_JPEG_TOOLS();
   const fs::path dir = ScratchDir();
   const Made m = MakeWithTools(dir, "whole", 61, 40, "");
   ASSERT_TRUE(m.reference);
@@ -197,8 +192,7 @@ TEST(JpegDecoder, FourComponentPicturesComeOutBlackAtFullSize) {
 // A header announcing a picture over the pixel-block ceiling is refused; one exactly at
 // the ceiling is not.
 TEST(JpegDecoder, OversizedHeadersAreRefused) {
-  RequireTools();
-  if (HasFatalFailure()) return;
+  REQUIRE_JPEG_TOOLS();
   const fs::path dir = ScratchDir();
   for (const char* options : {"", "-progressive"}) {
     SCOPED_TRACE(options);
@@ -221,8 +215,7 @@ TEST(JpegDecoder, OversizedHeadersAreRefused) {
 // A progressive decoder keeps every coefficient of the picture; for a header claiming
 // 20000 × 20000 that is over a gigabyte, which must never be set up, only refused.
 TEST(JpegDecoder, OversizedProgressiveHeaderAllocatesNothing) {
-  RequireTools();
-  if (HasFatalFailure()) return;
+  REQUIRE_JPEG_TOOLS();
   const Made m = MakeWithTools(ScratchDir(), "progressive", 37, 23, "-progressive");
   std::vector<uint8_t> bytes = ReadBytes(m.jpeg);
   SetFrameSize(bytes, 20000, 20000);

@@ -104,15 +104,46 @@ TEST(Shapes, PolygonPenByBorderType) {
   EXPECT_EQ(At(none.surface, 1, 1), Rgb(0, 0, 255)) << "no vertices, nothing drawn";
 }
 
+// Shapes reaching the ends of the coordinate range still draw the part that shows.
 TEST(Shapes, ExtremeRectanglesDoNotOverflow) {
-  for (ObjectKind kind : {ObjectKind::Rectangle, ObjectKind::Circle, ObjectKind::Line, ObjectKind::Polygon}) {
-    ShapeScene scene(kind, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+  constexpr int32_t lo = INT32_MIN, hi = INT32_MAX;
+  const std::map<ColorRef, char> legend = {{Rgb(255, 0, 0), 'F'}, {Rgb(0, 0, 255), '.'}};
+  const std::string filled =
+      "FFFFFFFF\n"
+      "FFFFFFFF\n"
+      "FFFFFFFF\n"
+      "FFFFFFFF\n"
+      "FFFFFFFF\n"
+      "FFFFFFFF\n"
+      "FFFFFFFF\n"
+      "FFFFFFFF";
+  struct Case {
+    ObjectKind kind;
+    void (*draw)(DrawContext&, PageObject&);
+    Rect rect;
+    std::string art;
+  };
+  const Case cases[] = {
+      {ObjectKind::Rectangle, DrawRectangle, {lo, lo, hi, hi}, filled},
+      {ObjectKind::Circle, DrawCircle, {lo, lo, hi, hi}, filled},
+      {ObjectKind::Line, DrawLine, {lo, lo, hi, hi},
+       "F.......\n"
+       ".F......\n"
+       "..F.....\n"
+       "...F....\n"
+       "....F...\n"
+       ".....F..\n"
+       "......F.\n"
+       ".......F"},
+      // Vertices far out on both axes, relative to a corner just above and left.
+      {ObjectKind::Polygon, DrawPolygon, {-4, -4, hi, hi}, filled},
+  };
+  for (const Case& c : cases) {
+    ShapeScene scene(c.kind, c.rect);
     scene.object.param1 = 1;
-    scene.object.points = {{INT32_MAX, 0}, {0, INT32_MAX}, {-5, -5}};
-    DrawRectangle(scene.context, scene.object);
-    DrawCircle(scene.context, scene.object);
-    DrawLine(scene.context, scene.object);
-    DrawPolygon(scene.context, scene.object);
+    scene.object.points = {{hi, 0}, {0, hi}, {-5, -5}};
+    c.draw(scene.context, scene.object);
+    EXPECT_EQ(Art(scene.surface, legend), c.art) << ObjectKindName(c.kind);
   }
 }
 

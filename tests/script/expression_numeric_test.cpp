@@ -39,6 +39,11 @@ TEST(NumericExpressions, OperatorsAndPrecedence) {
       {"1<2&0", 0},          // comparison tighter than the bit level
       {"1|2&4", 0},          // one bit level, left to right: (1|2)&4
       {"6&3|8", 10},
+      {"3=3&5", 1},          // (3=3)&5
+      {"4&4<5", 0},          // 4&(4<5)
+      {"1|2=2", 1},          // 1|(2=2)
+      {"2>1|4", 5},          // (2>1)|4
+      {"1&1+2", 1},          // 1&(1+2)
       {"5.9|0", 5},          // bit operands are truncated
       {"-1&255", 255},
       {"1<2<3", 1},          // comparisons chain on their 0/1 results
