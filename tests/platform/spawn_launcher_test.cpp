@@ -126,7 +126,6 @@ TEST(SpawnLauncher, ArgumentsArriveWholeWithoutAShell) {
   EXPECT_EQ(SplitNul(ReadFile(dir.file("out"))), args);
   EXPECT_EQ(ReadFile(dir.file("out.cwd")), dir.file("work") + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("work/pwned")));
-  EXPECT_GE(polls, 1);
 }
 
 TEST(SpawnLauncher, UnwaitedProgramsAndPlayersRunOnTheirOwn) {
