@@ -1,0 +1,66 @@
+// Kind 5: a light moving over the picture, which is lit as if its blue bytes were the
+// heights of a relief.
+#include <cmath>
+#include <vector>
+
+#include "render/effects/effect_kind.h"
+
+namespace ksx {
+namespace {
+
+class BumpLight : public EffectKind {
+ public:
+  explicit BumpLight(const EffectState& s) : heights_(s.source->pixels.size()), light_(65536) {
+    for (size_t i = 0; i < heights_.size(); ++i) heights_[i] = uint8_t((s.source->pixels[i] & 0xFF) / 4);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const double dx = (x - 128) / 128.0, dy = (y - 128) / 128.0;
+        light_[size_t(y * 256 + x)] = uint8_t(255 * std::max(0.0, 1 - std::sqrt(dx * dx + dy * dy)));
+      }
+  }
+
+  void advance(EffectState& s) override {
+    const int32_t w = s.width, h = s.height;
+    const int32_t lx = wave_[size_t(s.phase[1])], ly = wave_[size_t(s.phase[2])];
+    for (int32_t i = 0; i < h; ++i) {
+      const uint8_t* row = &heights_[size_t(i) * size_t(w)];
+      // A neighbour outside the picture is the pixel itself.
+      const uint8_t* under = i > 0 ? row - w : row;
+      const uint8_t* over = i + 1 < h ? row + w : row;
+      const uint32_t* src = s.source->row(i);
+      uint32_t* out = s.frame.row(i);
+      const int32_t vBase = ly + h / 2 - i - 1;
+      for (int32_t j = 0; j < w; ++j) {
+        const int32_t left = row[j > 0 ? j - 1 : j], right = row[j + 1 < w ? j + 1 : j];
+        int32_t u = right - left + lx + w / 2 - j - 1;
+        int32_t v = over[j] - under[j] + vBase;
+        if (u < 0 || u > 255) u = 0;
+        if (v < 0 || v > 255) v = 0;
+        const uint32_t k = light_[size_t(v * 256 + u)], p = src[j];
+        out[j] = (p & 0xFF000000u) | ((p >> 16 & 0xFF) * k / 256) << 16 | ((p >> 8 & 0xFF) * k / 256) << 8 |
+                 (p & 0xFF) * k / 256;
+      }
+    }
+    for (int n = 1; n <= 2; ++n) {
+      s.phase[size_t(n)] += s.step[size_t(n)];
+      if (s.phase[size_t(n)] >= 256) s.phase[size_t(n)] = 0;
+    }
+  }
+
+ private:
+  const std::array<int32_t, 256> wave_ = ByteCosine();
+  std::vector<uint8_t> heights_;  // 0 … 63
+  std::vector<uint8_t> light_;    // 256 × 256: 255 in the middle, 0 from 128 away
+};
+
+}  // namespace
+
+std::unique_ptr<EffectKind> MakeBumpLight(EffectState& s) {
+  s.width = s.source->width;
+  s.height = s.source->height;
+  s.frame = *DibFrame::Make(s.width, s.height);
+  s.phase[1] = s.phase[2] = 0;
+  return std::make_unique<BumpLight>(s);
+}
+
+}  // namespace ksx
