@@ -30,16 +30,21 @@ class BumpLight : public EffectKind {
       const uint32_t* src = s.source->row(i);
       uint32_t* out = s.frame.row(i);
       const int32_t vBase = ly + h / 2 - i - 1;
-      for (int32_t j = 0; j < w; ++j) {
-        const int32_t left = row[j > 0 ? j - 1 : j], right = row[j + 1 < w ? j + 1 : j];
-        int32_t u = right - left + lx + w / 2 - j - 1;
-        int32_t v = over[j] - under[j] + vBase;
-        if (u < 0 || u > 255) u = 0;
-        if (v < 0 || v > 255) v = 0;
-        const uint32_t k = light_[size_t(v * 256 + u)], p = src[j];
-        out[j] = (p & 0xFF000000u) | ((p >> 16 & 0xFF) * k / 256) << 16 | ((p >> 8 & 0xFF) * k / 256) << 8 |
-                 (p & 0xFF) * k / 256;
+      const int32_t uBase = lx + w / 2 - 1;
+      // A map position outside 0 … 255 reads the map's first entry of that axis.
+      auto lit = [&](int32_t j, int32_t left, int32_t right) {
+        const uint32_t u = uint32_t(right - left + uBase - j), v = uint32_t(over[j] - under[j] + vBase);
+        const uint32_t k = light_[size_t((v > 255 ? 0 : v) * 256 + (u > 255 ? 0 : u))], p = src[j];
+        // Red and blue scaled together, green alone: no product reaches the next channel.
+        out[j] = (p & 0xFF000000u) | ((p & 0xFF00FFu) * k >> 8 & 0xFF00FFu) | ((p & 0xFF00u) * k >> 8 & 0xFF00u);
+      };
+      if (w == 1) {
+        lit(0, row[0], row[0]);
+        continue;
       }
+      lit(0, row[0], row[1]);
+      for (int32_t j = 1; j + 1 < w; ++j) lit(j, row[j - 1], row[j + 1]);
+      lit(w - 1, row[w - 2], row[w - 1]);
     }
     for (int n = 1; n <= 2; ++n) {
       s.phase[size_t(n)] += s.step[size_t(n)];

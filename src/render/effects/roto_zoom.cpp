@@ -1,5 +1,4 @@
 // Kind 6: the picture turned and zoomed about the frame's middle, repeated both ways.
-#include <cmath>
 #include <vector>
 
 #include "render/effects/effect_kind.h"
@@ -7,34 +6,40 @@
 namespace ksx {
 namespace {
 
-// Division by one fixed divisor through its reciprocal, corrected to the exact result:
-// a frame needs four divisions a pixel.
-class Divisor {
+// (offset + n / d truncated) modulo d, for n growing by a fixed positive step along a
+// row: the quotient and the modulo follow by additions, so a pixel needs no division.
+class Axis {
  public:
-  explicit Divisor(int64_t d) : d_(d), inverse_(1.0 / double(d)) {}
-  // Truncated toward zero, as integer division.
-  int64_t quotient(int64_t n) const {
-    int64_t q = int64_t(double(n) * inverse_), r = n - q * d_;
-    if (n >= 0) {
-      while (r < 0) --q, r += d_;
-      while (r >= d_) ++q, r -= d_;
-    } else {
-      while (r > 0) ++q, r -= d_;
-      while (r <= -d_) --q, r += d_;
-    }
-    return q;
+  explicit Axis(int64_t d) : d_(d), wrap_(1024) {
+    for (size_t i = 0; i < wrap_.size(); ++i) wrap_[i] = int64_t(i) % d;
   }
-  // The remainder raised into 0 … d − 1.
-  int64_t modulo(int64_t n) const {
-    int64_t r = n - int64_t(std::floor(double(n) * inverse_)) * d_;
-    while (r < 0) r += d_;
-    while (r >= d_) r -= d_;
-    return r;
+  void start(int64_t offset, int64_t n, int64_t step) {
+    q_ = n / d_ - (n % d_ < 0 ? 1 : 0);  // floor division: n = q d + r, 0 ≤ r < d
+    r_ = n - q_ * d_;
+    stepQ_ = step / d_;
+    stepR_ = step % d_;
+    truncated_ = quotient();
+    at_ = ((offset + truncated_) % d_ + d_) % d_;
+  }
+  int64_t at() const { return at_; }
+  void next() {
+    q_ += stepQ_;
+    r_ += stepR_;
+    if (r_ >= d_) r_ -= d_, ++q_;
+    const int64_t t = quotient();
+    at_ += wrap_[size_t(t - truncated_)];  // the quotient grows by at most step / d + 2
+    if (at_ >= d_) at_ -= d_;
+    truncated_ = t;
   }
 
  private:
+  // Truncated toward zero, as integer division: one more than the floor for negative n
+  // with a remainder.
+  int64_t quotient() const { return q_ + (q_ < 0 && r_ != 0 ? 1 : 0); }
+
   int64_t d_;
-  double inverse_;
+  std::vector<int64_t> wrap_;  // k mod d for the quotient's steps
+  int64_t q_ = 0, r_ = 0, stepQ_ = 0, stepR_ = 0, truncated_ = 0, at_ = 0;
 };
 
 class RotoZoom : public EffectKind {
@@ -43,16 +48,19 @@ class RotoZoom : public EffectKind {
 
   void advance(EffectState& s) override {
     const int64_t sv = sine_[size_t(s.phase[1])], cv = cosine_[size_t(s.phase[1])];
-    const int64_t p = cv + cosine_[size_t(sv)], q = sine_[size_t(sv)];
+    const int64_t p = cv + cosine_[size_t(sv)], q = sine_[size_t(sv)];  // 2 … 510 and 1 … 255
     const int64_t ox = 2 * cv - 256, oy = 2 * sv - 256;
     const int64_t hw = s.width / 2, hh = s.height / 2;
     const DibFrame& source = *s.source;
     for (int32_t i = 0; i < s.height; ++i) {
+      // Column j: x from ((j − hw) p − (i − hh) q) / pw, y from ((i − hh) p + (j − hw) q) / ph.
+      across_.start(ox, -hw * p - (i - hh) * q, p);
+      down_.start(oy, (i - hh) * p - hw * q, q);
       uint32_t* out = s.frame.row(i);
       for (int32_t j = 0; j < s.width; ++j) {
-        const int64_t x = across_.modulo(ox + across_.quotient((j - hw) * p - (i - hh) * q));
-        const int64_t y = down_.modulo(oy + down_.quotient((i - hh) * p + (j - hw) * q));
-        out[j] = source.row(int32_t(y))[x];
+        out[j] = source.row(int32_t(down_.at()))[across_.at()];
+        across_.next();
+        down_.next();
       }
     }
     s.phase[1] = s.phase[1] == 255 ? 0 : s.phase[1] + 1;
@@ -60,7 +68,7 @@ class RotoZoom : public EffectKind {
 
  private:
   const std::array<int32_t, 256> cosine_ = ByteCosine(), sine_ = ByteSine();
-  Divisor across_, down_;
+  Axis across_, down_;
 };
 
 }  // namespace
