@@ -57,13 +57,14 @@ std::optional<LoadedModule> LoadModule(std::string_view name, std::string* error
     const fs::path path = fs::path(folder) / file;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) continue;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped past dlclose: libraries they load (fonts, codecs) keep caches until exit.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
       const char* why = dlerror();
       reason = why ? why : path.string() + ": cannot be loaded";
       continue;
     }
-    using EntryFunction = void* (*)();
+    using EntryFunction = const void* (*)();
     auto function = reinterpret_cast<EntryFunction>(dlsym(handle, symbol.c_str()));
     if (!function) {
       dlclose(handle);

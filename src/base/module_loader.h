@@ -19,13 +19,13 @@ class LoadedModule {
   ~LoadedModule();
 
   // The module's entry (what `ksx_module_NAME` returns), or null when it has none.
-  void* entry() const { return entry_; }
+  const void* entry() const { return entry_; }
   const std::string& path() const { return path_; }
 
  private:
   friend std::optional<LoadedModule> LoadModule(std::string_view name, std::string* error);
   void* handle_ = nullptr;
-  void* entry_ = nullptr;
+  const void* entry_ = nullptr;
   std::string path_;
 };
 
