@@ -36,6 +36,7 @@ struct DisplayObject {
   bool scriptMoved = false;   // scripts changed its placement: the timeline no longer does
   bool fromScript = false;    // made by a script (duplicate, attach, create)
   int32_t placeFrame = -1;    // the parent's frame whose command placed it
+  uint64_t bornTick = 0;      // the stage tick it appeared in: it first advances on the next
   Object* object = nullptr;   // its script object, for clips, buttons and text fields
   // What scripts set as _xscale, _yscale and _rotation, kept exact between reads.
   double xScale = 100, yScale = 100, rotation = 0;
