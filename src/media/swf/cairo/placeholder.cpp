@@ -1,1 +1,0 @@
-extern "C" __attribute__((visibility("default"))) const void* ksx_module_swf() { return nullptr; }
