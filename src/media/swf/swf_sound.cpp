@@ -27,24 +27,6 @@ const int8_t* AdpcmIndexTable(int bits) {
   return kTables[bits - 2];
 }
 
-struct AdpcmChannel {
-  int32_t sample = 0;
-  int32_t index = 0;
-
-  int16_t decode(uint32_t code, int bits) {
-    const uint32_t signMask = 1u << (bits - 1);
-    int32_t step = kAdpcmSteps[size_t(index)];
-    int32_t delta = step >> (bits - 1);
-    for (uint32_t k = signMask >> 1; k; k >>= 1) {
-      if (code & k) delta += step;
-      step >>= 1;
-    }
-    sample = std::clamp(code & signMask ? sample - delta : sample + delta, -32768, 32767);
-    index = std::clamp(index + AdpcmIndexTable(bits)[code & (signMask - 1)], 0, 88);
-    return int16_t(sample);
-  }
-};
-
 std::vector<int16_t> DecodeAdpcm(std::span<const uint8_t> data, int channels, size_t wanted) {
   BitReader in(data);
   const int bits = int(in.ub(2)) + 2;
@@ -78,6 +60,19 @@ SoundFormatInfo ReadFormatInfo(BitReader& in) {
 }
 
 }  // namespace
+
+int16_t AdpcmChannel::decode(uint32_t code, int bits) {
+  const uint32_t signMask = 1u << (bits - 1);
+  int32_t step = kAdpcmSteps[size_t(index)];
+  int32_t delta = step >> (bits - 1);
+  for (uint32_t k = signMask >> 1; k; k >>= 1) {
+    if (code & k) delta += step;
+    step >>= 1;
+  }
+  sample = std::clamp(code & signMask ? sample - delta : sample + delta, -32768, 32767);
+  index = std::clamp(index + AdpcmIndexTable(bits)[code & (signMask - 1)], 0, 88);
+  return int16_t(sample);
+}
 
 std::optional<SoundDefinition> ReadSoundDefinition(std::span<const uint8_t> body) {
   BitReader in(body);

@@ -70,6 +70,13 @@ std::optional<SoundDefinition> ReadSoundDefinition(std::span<const uint8_t> body
 SoundInfo ReadSoundInfo(BitReader& in);
 std::optional<StreamHead> ReadStreamHead(std::span<const uint8_t> body);
 
+// One ADPCM channel's running state: decoding a code moves the sample and step index.
+struct AdpcmChannel {
+  int32_t sample = 0;
+  int32_t index = 0;
+  int16_t decode(uint32_t code, int bits);
+};
+
 bool IsPcmFormat(uint8_t format);
 // PCM or ADPCM data to 16-bit samples: at most `sampleCount` per channel (0 = all).
 std::optional<PcmSound> DecodePcmOrAdpcm(const SoundFormatInfo& info, std::span<const uint8_t> data,
