@@ -97,8 +97,9 @@ std::vector<ShapeRecord> ReadRecords(BitReader& in, int shapeVersion, std::vecto
       }
     } else {
       ++edges;
+      const bool straight = in.ub(1);
       const int n = int(in.ub(4)) + 2;
-      if (in.ub(1)) {  // straight
+      if (straight) {
         r.kind = ShapeRecord::Straight;
         double dx = 0, dy = 0;
         if (in.ub(1)) {

@@ -109,6 +109,8 @@ ShapeGeometry BuildGeometry(const std::vector<ShapeStyles>& styleSets, std::span
 inline ShapeGeometry BuildGeometry(const ShapeDefinition& shape) {
   ShapeGeometry g = BuildGeometry(shape.styleSets, shape.records);
   g.bounds = shape.bounds;
+  // Reading stops past the edge limit, so the records alone may not show it.
+  if (shape.edges > kMaxShapeEdges) g = ShapeGeometry{shape.bounds, {}, true};
   return g;
 }
 
