@@ -119,15 +119,22 @@ TEST(Scripts, TheHostSetsVariablesByPathAndScriptsSeeThem) {
 }
 
 TEST(Scripts, AScriptThatNeverEndsIsStoppedAndTheMovieGoesOn) {
-  SwfWriter w(7, 100, 100, 12, {255, 255, 255, 255});
-  w.timeline().actions(Code("top:\njump top")).showFrame();
-  w.timeline().actions(Code("push 'after' 1\nsetVariable")).showFrame();
-  test::Recorded r;
-  auto player = test::Play(w.finish(), r);
-  ASSERT_TRUE(player);
-  player->advanceTo(100);
-  EXPECT_EQ(player->frameNum(), 1);
-  EXPECT_NE(std::find(r.unsupported.begin(), r.unsupported.end(), "script stopped: it ran too long"), r.unsupported.end());
+  const std::pair<const char*, const char*> kEndless[] = {
+      {"top:\njump top", "script stopped: it ran too long"},
+      {"top:\npush 1 2 3 4 5 6 7 8\njump top", "script stopped: too many values on its stack"},
+  };
+  for (const auto& [code, message] : kEndless) {
+    SCOPED_TRACE(code);
+    SwfWriter w(7, 100, 100, 12, {255, 255, 255, 255});
+    w.timeline().actions(Code(code)).showFrame();
+    w.timeline().actions(Code("push 'after' 1\nsetVariable")).showFrame();
+    test::Recorded r;
+    auto player = test::Play(w.finish(), r);
+    ASSERT_TRUE(player);
+    player->advanceTo(100);
+    EXPECT_EQ(player->frameNum(), 1);
+    EXPECT_NE(std::find(r.unsupported.begin(), r.unsupported.end(), message), r.unsupported.end());
+  }
 }
 
 TEST(Scripts, DeepRecursionIsStopped) {

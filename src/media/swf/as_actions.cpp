@@ -21,17 +21,19 @@ struct ActionRunner {
   Vm::Frame& f;
   std::span<const uint8_t> code;
 
-  Value pop() {
-    if (f.stack.empty()) return {};
-    Value v = std::move(f.stack.back());
-    f.stack.pop_back();
-    return v;
+  [[gnu::always_inline]] Value pop() { return f.stack.pop(); }
+  [[gnu::always_inline]] void push(Value&& v) {
+    if (!f.stack.push(std::move(v))) [[unlikely]] {
+      vm.report("script stopped: too many values on its stack");
+      throw ScriptAbort{};
+    }
   }
-  void push(Value v) { f.stack.push_back(std::move(v)); }
   Value& top() {
-    if (f.stack.empty()) f.stack.emplace_back();
-    return f.stack.back();
+    if (f.stack.empty()) push(Value());
+    return f.stack.at(0);
   }
+  // Numbers without a call; other values by the full rules.
+  [[gnu::always_inline]] double number(const Value& v) { return v.isNumber() ? v.number : vm.toNumber(v); }
   Value boolean(bool b) { return vm.version() <= 4 ? Value(b ? 1 : 0) : Value(b); }
   const Atom* nameOf(const Value& v) { return v.isString() ? vm.atoms().intern(v.string) : vm.atom(vm.toString(v)); }
   std::string text(const Value& v) { return vm.toString(v); }
@@ -51,7 +53,7 @@ struct ActionRunner {
     return out;
   }
 
-  void pushConstant(BitReader& in) {
+  [[gnu::always_inline]] void pushConstant(BitReader& in) {
     const uint8_t type = in.u8();
     switch (type) {
       case 0: {
@@ -147,7 +149,311 @@ struct ActionRunner {
   }
 
   RangeResult run(size_t begin, size_t end);
+  void other(uint8_t op, BitReader& in);
 };
+
+// The actions that neither jump nor return, and that loops seldom run: kept out of the
+// main loop so that the compiler keeps the frequent ones and their helpers inline.
+void ActionRunner::other(uint8_t op, BitReader& in) {
+  switch (op) {
+    case 0x04: vm.stage().gotoFrame(f.target, int64_t(f.target->frame) + 1, false); break;
+    case 0x05: vm.stage().gotoFrame(f.target, int64_t(f.target->frame) - 1, false); break;
+    case 0x06: vm.stage().setPlaying(f.target, true); break;
+    case 0x07: vm.stage().setPlaying(f.target, false); break;
+    case 0x08: vm.stage().toggleQuality(); break;
+    case 0x09: vm.stage().stopSounds(); break;
+    case 0x81: vm.stage().gotoFrame(f.target, in.u16(), false); break;
+    case 0x8C: vm.stage().gotoLabel(f.target, in.cstring(), false); break;
+    case 0x83: {
+      const std::string url = in.cstring();
+      const std::string target = in.cstring();
+      vm.stage().getUrl(url, target);
+      break;
+    }
+    case 0x8A: in.u16(); in.u8(); break;  // every frame is loaded
+    case 0x8D: pop(); break;
+    case 0x8B: {
+      const std::string name = in.cstring();
+      DisplayObject* t = name.empty() ? f.home : vm.resolveTarget(name, f.home);
+      if (t) f.target = t;
+      else vm.report("tellTarget of a missing clip");
+      break;
+    }
+    case 0x20: {
+      const Value v = pop();
+      DisplayObject* t = nullptr;
+      if (v.isObject() && v.object->display) t = v.object->display;
+      else t = text(v).empty() ? f.home : vm.resolveTarget(text(v), f.home);
+      if (t) f.target = t;
+      break;
+    }
+    case 0x9F: {
+      const uint8_t flags = in.u8();
+      const int32_t bias = (flags & 2) ? in.u16() : 0;
+      gotoValue(pop(), flags & 1, bias);
+      break;
+    }
+    case 0x9A: {
+      const uint8_t flags = in.u8();
+      const Value target = pop();
+      const Value url = pop();
+      if (flags & 0x40) vm.report("loadMovie and loadVariables");
+      else vm.stage().getUrl(text(url), text(target));
+      break;
+    }
+    case 0x88: {
+      auto pool = std::make_shared<std::vector<const Atom*>>();
+      for (uint16_t n = in.u16(); n > 0 && in.ok(); --n) pool->push_back(vm.atom(in.cstring()));
+      f.pool = std::move(pool);
+      break;
+    }
+    case 0x10: {
+      const bool b = vm.toBoolean(pop()), a = vm.toBoolean(pop());
+      push(boolean(a && b));
+      break;
+    }
+    case 0x11: {
+      const bool b = vm.toBoolean(pop()), a = vm.toBoolean(pop());
+      push(boolean(a || b));
+      break;
+    }
+    case 0x13: {
+      const std::string b = text(pop()), a = text(pop());
+      push(boolean(a == b));
+      break;
+    }
+    case 0x29: {
+      const std::string b = text(pop()), a = text(pop());
+      push(boolean(a < b));
+      break;
+    }
+    case 0x68: {
+      const std::string b = text(pop()), a = text(pop());
+      push(boolean(a > b));
+      break;
+    }
+    case 0x14: push(Value(double(text(pop()).size()))); break;
+    case 0x31: push(Value(double(chars(text(pop())).size()))); break;
+    case 0x21: {
+      const std::string b = text(pop()), a = text(pop());
+      push(Value::Text(a + b));
+      break;
+    }
+    case 0x15:
+    case 0x35: {
+      const double count = vm.toNumber(pop()), index = vm.toNumber(pop());
+      const std::string s = text(pop());
+      std::vector<std::string> cs;
+      if (op == 0x35) cs = chars(s);
+      else for (char c : s) cs.emplace_back(1, c);
+      const int64_t from = std::max<int64_t>(0, SaturateTo<int64_t>(index) - 1);
+      const int64_t n = count < 0 ? int64_t(cs.size()) : SaturateTo<int64_t>(count);
+      std::string out;
+      for (int64_t i = from; i < int64_t(cs.size()) && i < from + n; ++i) out += cs[size_t(i)];
+      push(Value::Text(out));
+      break;
+    }
+    case 0x18: {
+      const double v = vm.toNumber(pop());
+      push(Value(std::isfinite(v) ? std::trunc(v) : v));
+      break;
+    }
+    case 0x32:
+    case 0x36: {
+      const std::string s = text(pop());
+      push(Value(s.empty() ? 0.0 : double(uint8_t(s[0]))));
+      break;
+    }
+    case 0x33:
+    case 0x37: {
+      const int c = SaturateTo<int32_t>(vm.toNumber(pop()));
+      push(Value::Text(std::string(1, char(c & 0xFF))));
+      break;
+    }
+    case 0x30: {
+      const int32_t max = SaturateTo<int32_t>(vm.toNumber(pop()));
+      push(Value(max > 0 ? double(std::uniform_int_distribution<int32_t>(0, max - 1)(vm.random())) : 0.0));
+      break;
+    }
+    case 0x34: push(Value(std::floor(vm.stage().timeMs()))); break;
+    case 0x26: vm.stage().trace(text(pop())); break;
+    case 0x3C: {
+      Value v = pop();
+      const Atom* name = nameOf(pop());
+      if (f.activation) vm.defineValue(f.activation, name->text, v, 0);
+      else vm.assign(f, name, v);
+      break;
+    }
+    case 0x41: {
+      const Atom* name = nameOf(pop());
+      Object* where = f.activation ? f.activation : vm.stage().objectFor(f.target);
+      if (!vm.findOwn(where, name)) vm.defineValue(where, name->text, Value(), 0);
+      break;
+    }
+    case 0x22: {
+      const int index = SaturateTo<int32_t>(vm.toNumber(pop()));
+      DisplayObject* t = vm.resolveTarget(text(pop()), f.target);
+      push(t ? vm.stage().clipProperty(t, index) : Value());
+      break;
+    }
+    case 0x23: {
+      const Value v = pop();
+      const int index = SaturateTo<int32_t>(vm.toNumber(pop()));
+      if (DisplayObject* t = vm.resolveTarget(text(pop()), f.target)) vm.stage().setClipProperty(t, index, v);
+      break;
+    }
+    case 0x24: {
+      const double depth = vm.toNumber(pop());
+      const std::string name = text(pop());
+      const Value source = pop();
+      DisplayObject* s = source.isObject() && source.object->display ? source.object->display
+                                                                     : vm.resolveTarget(text(source), f.target);
+      if (s) vm.stage().duplicateClip(s, name, SaturateTo<int32_t>(depth) + kTimelineDepthOffset);
+      break;
+    }
+    case 0x25: {
+      const Value t = pop();
+      DisplayObject* d = t.isObject() && t.object->display ? t.object->display : vm.resolveTarget(text(t), f.target);
+      if (d) vm.stage().removeClip(d);
+      break;
+    }
+    case 0x27: {
+      const Value t = pop();
+      const bool lock = vm.toBoolean(pop());
+      if (vm.toBoolean(pop())) for (int i = 0; i < 4; ++i) pop();
+      DisplayObject* d = t.isObject() && t.object->display ? t.object->display : vm.resolveTarget(text(t), f.target);
+      if (d) vm.stage().startDrag(d, lock);
+      break;
+    }
+    case 0x28: vm.stage().stopDrag(); break;
+    case 0x45: {
+      const Value v = pop();
+      push(v.isObject() && v.object->display ? Value::Text(vm.targetPath(v.object->display)) : Value());
+      break;
+    }
+    case 0x9E: {
+      const Value frame = pop();
+      DisplayObject* clip = f.target;
+      std::string s = text(frame);
+      if (auto colon = s.rfind(':'); colon != std::string::npos) {
+        clip = vm.resolveTarget(s.substr(0, colon), f.target);
+        s = s.substr(colon + 1);
+      }
+      if (!clip || !clip->timeline) break;
+      const double n = TextToNumber(s, 7);
+      std::optional<size_t> index;
+      if (!std::isnan(n) && n >= 1) index = size_t(n) - 1;
+      else if (auto label = clip->timeline->labelFrame(s)) index = *label;
+      if (!index || *index >= clip->timeline->frames.size()) break;
+      for (const FrameCommand& c : clip->timeline->frames[*index])
+        if (auto* a = std::get_if<ActionCommand>(&c)) vm.runNested(a->actions, clip);
+      break;
+    }
+    case 0x40: {
+      const Atom* name = nameOf(pop());
+      const std::vector<Value> args = vm.popArgs(f.stack, vm.toNumber(pop()));
+      const Value constructor = vm.lookup(f, name);
+      if (constructor.isUndefined()) vm.report("new of an undefined class");
+      push(vm.construct(constructor, args));
+      break;
+    }
+    case 0x53: {
+      const Value name = pop();
+      const Value target = pop();
+      const std::vector<Value> args = vm.popArgs(f.stack, vm.toNumber(pop()));
+      const bool plain = name.isUndefined() || (name.isString() && name.string.text().empty());
+      push(vm.construct(plain ? target : vm.getMember(target, nameOf(name)), args));
+      break;
+    }
+    case 0x42: {
+      std::vector<Value> elements = vm.popArgs(f.stack, vm.toNumber(pop()));
+      push(Value(vm.makeArray(std::move(elements))));
+      break;
+    }
+    case 0x43: {
+      const double n = vm.toNumber(pop());
+      Object* o = vm.makeObject();
+      for (double i = 0; i < n && !f.stack.empty(); ++i) {
+        Value v = pop();
+        vm.setMember(o, nameOf(pop()), v);
+      }
+      push(Value(o));
+      break;
+    }
+    case 0x3A: {
+      const Atom* name = nameOf(pop());
+      const Value target = pop();
+      deleteMember(target.isObject() ? target.object : nullptr, name);
+      break;
+    }
+    case 0x3B: {
+      const Atom* name = nameOf(pop());
+      Object* where = nullptr;
+      for (auto it = f.scope.rbegin(); it != f.scope.rend() && !where; ++it)
+        if (vm.findOwn(*it, name)) where = *it;
+      if (!where) where = vm.stage().objectFor(f.target);
+      deleteMember(where, name);
+      break;
+    }
+    case 0x46: enumerate(vm.lookup(f, nameOf(pop()))); break;
+    case 0x55: enumerate(pop()); break;
+    case 0x44: push(Value::Text(vm.typeOf(pop()))); break;
+    case 0x4A: push(Value(vm.toNumber(pop()))); break;
+    case 0x4B: push(Value(vm.toStringRef(pop()))); break;
+    case 0x3F: {
+      const double b = vm.toNumber(pop()), a = vm.toNumber(pop());
+      push(Value(std::fmod(a, b)));
+      break;
+    }
+    case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: {
+      const int32_t b = vm.toInt32(pop()), a = vm.toInt32(pop());
+      const uint32_t shift = uint32_t(b) & 31;
+      double r = 0;
+      switch (op) {
+        case 0x60: r = a & b; break;
+        case 0x61: r = a | b; break;
+        case 0x62: r = a ^ b; break;
+        case 0x63: r = int32_t(uint32_t(a) << shift); break;
+        case 0x64: r = a >> shift; break;
+        default: r = uint32_t(a) >> shift; break;
+      }
+      push(Value(r));
+      break;
+    }
+    case 0x54: {
+      const Value constructor = pop();
+      const Value v = pop();
+      push(Value(constructor.isObject() && vm.instanceOf(v, constructor.object)));
+      break;
+    }
+    case 0x2B: {
+      const Value v = pop();
+      const Value constructor = pop();
+      push(constructor.isObject() && vm.instanceOf(v, constructor.object) ? Value(v) : Value::Null());
+      break;
+    }
+    case 0x2C: {
+      pop();
+      vm.popArgs(f.stack, vm.toNumber(pop()));
+      break;
+    }
+    case 0x69: {
+      const Value super = pop();
+      const Value sub = pop();
+      if (!super.isObject() || !sub.isObject()) break;
+      const Value superProto = vm.getMember(super, vm.names().prototype);
+      Object* proto = vm.newObject(ObjectClass::Plain, superProto.isObject() ? superProto.object : nullptr);
+      vm.defineValue(proto, "__constructor__", super);
+      vm.defineValue(proto, "constructor", sub);
+      vm.defineValue(sub.object, "prototype", Value(proto));
+      break;
+    }
+    case 0x2A: throw ScriptThrow{pop()};
+    default:
+      vm.report("action " + std::to_string(op));
+      break;
+  }
+}
 
 RangeResult ActionRunner::run(size_t begin, size_t end) {
   size_t pc = begin;
@@ -167,66 +473,13 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
     BitReader in(data);
     switch (op) {
       case 0x00: return {false, {}, pc};
-      // Timeline control.
-      case 0x04: vm.stage().gotoFrame(f.target, int64_t(f.target->frame) + 1, false); break;
-      case 0x05: vm.stage().gotoFrame(f.target, int64_t(f.target->frame) - 1, false); break;
-      case 0x06: vm.stage().setPlaying(f.target, true); break;
-      case 0x07: vm.stage().setPlaying(f.target, false); break;
-      case 0x08: vm.stage().toggleQuality(); break;
-      case 0x09: vm.stage().stopSounds(); break;
-      case 0x81: vm.stage().gotoFrame(f.target, in.u16(), false); break;
-      case 0x8C: vm.stage().gotoLabel(f.target, in.cstring(), false); break;
-      case 0x83: {
-        const std::string url = in.cstring();
-        const std::string target = in.cstring();
-        vm.stage().getUrl(url, target);
-        break;
-      }
-      case 0x8A: in.u16(); in.u8(); break;  // every frame is loaded
-      case 0x8D: pop(); break;
-      case 0x8B: {
-        const std::string name = in.cstring();
-        DisplayObject* t = name.empty() ? f.home : vm.resolveTarget(name, f.home);
-        if (t) f.target = t;
-        else vm.report("tellTarget of a missing clip");
-        break;
-      }
-      case 0x20: {
-        const Value v = pop();
-        DisplayObject* t = nullptr;
-        if (v.isObject() && v.object->display) t = v.object->display;
-        else t = text(v).empty() ? f.home : vm.resolveTarget(text(v), f.home);
-        if (t) f.target = t;
-        break;
-      }
-      case 0x9F: {
-        const uint8_t flags = in.u8();
-        const int32_t bias = (flags & 2) ? in.u16() : 0;
-        gotoValue(pop(), flags & 1, bias);
-        break;
-      }
-      case 0x9A: {
-        const uint8_t flags = in.u8();
-        const Value target = pop();
-        const Value url = pop();
-        if (flags & 0x40) vm.report("loadMovie and loadVariables");
-        else vm.stage().getUrl(text(url), text(target));
-        break;
-      }
-      // Stack and constants.
       case 0x96:
         while (in.ok() && !in.atEnd()) pushConstant(in);
         break;
       case 0x17: pop(); break;
       case 0x4C: push(Value(top())); break;
       case 0x4D: {
-        if (f.stack.size() >= 2) std::swap(f.stack[f.stack.size() - 1], f.stack[f.stack.size() - 2]);
-        break;
-      }
-      case 0x88: {
-        auto pool = std::make_shared<std::vector<const Atom*>>();
-        for (uint16_t n = in.u16(); n > 0 && in.ok(); --n) pool->push_back(vm.atom(in.cstring()));
-        f.pool = std::move(pool);
+        if (f.stack.size() >= 2) std::swap(f.stack.at(0), f.stack.at(1));
         break;
       }
       case 0x87: {
@@ -234,96 +487,24 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         if (r < f.registers.size()) f.registers[r] = top();
         break;
       }
-      // Arithmetic and logic.
       case 0x0A: case 0x0B: case 0x0C: case 0x0D: {
-        const double b = vm.toNumber(pop()), a = vm.toNumber(pop());
+        const double b = number(pop()), a = number(pop());
         const double r = op == 0x0A ? a + b : op == 0x0B ? a - b : op == 0x0C ? a * b : a / b;
         if (op == 0x0D && b == 0 && vm.version() <= 4) push(Value::Text("#ERROR#"));
         else push(Value(r));
         break;
       }
       case 0x0E: {
-        const double b = vm.toNumber(pop()), a = vm.toNumber(pop());
+        const double b = number(pop()), a = number(pop());
         push(boolean(a == b));
         break;
       }
       case 0x0F: {
-        const double b = vm.toNumber(pop()), a = vm.toNumber(pop());
+        const double b = number(pop()), a = number(pop());
         push(boolean(a < b));
-        break;
-      }
-      case 0x10: {
-        const bool b = vm.toBoolean(pop()), a = vm.toBoolean(pop());
-        push(boolean(a && b));
-        break;
-      }
-      case 0x11: {
-        const bool b = vm.toBoolean(pop()), a = vm.toBoolean(pop());
-        push(boolean(a || b));
         break;
       }
       case 0x12: push(boolean(!vm.toBoolean(pop()))); break;
-      case 0x13: {
-        const std::string b = text(pop()), a = text(pop());
-        push(boolean(a == b));
-        break;
-      }
-      case 0x29: {
-        const std::string b = text(pop()), a = text(pop());
-        push(boolean(a < b));
-        break;
-      }
-      case 0x68: {
-        const std::string b = text(pop()), a = text(pop());
-        push(boolean(a > b));
-        break;
-      }
-      case 0x14: push(Value(double(text(pop()).size()))); break;
-      case 0x31: push(Value(double(chars(text(pop())).size()))); break;
-      case 0x21: {
-        const std::string b = text(pop()), a = text(pop());
-        push(Value::Text(a + b));
-        break;
-      }
-      case 0x15:
-      case 0x35: {
-        const double count = vm.toNumber(pop()), index = vm.toNumber(pop());
-        const std::string s = text(pop());
-        std::vector<std::string> cs;
-        if (op == 0x35) cs = chars(s);
-        else for (char c : s) cs.emplace_back(1, c);
-        const int64_t from = std::max<int64_t>(0, SaturateTo<int64_t>(index) - 1);
-        const int64_t n = count < 0 ? int64_t(cs.size()) : SaturateTo<int64_t>(count);
-        std::string out;
-        for (int64_t i = from; i < int64_t(cs.size()) && i < from + n; ++i) out += cs[size_t(i)];
-        push(Value::Text(out));
-        break;
-      }
-      case 0x18: {
-        const double v = vm.toNumber(pop());
-        push(Value(std::isfinite(v) ? std::trunc(v) : v));
-        break;
-      }
-      case 0x32:
-      case 0x36: {
-        const std::string s = text(pop());
-        push(Value(s.empty() ? 0.0 : double(uint8_t(s[0]))));
-        break;
-      }
-      case 0x33:
-      case 0x37: {
-        const int c = SaturateTo<int32_t>(vm.toNumber(pop()));
-        push(Value::Text(std::string(1, char(c & 0xFF))));
-        break;
-      }
-      case 0x30: {
-        const int32_t max = SaturateTo<int32_t>(vm.toNumber(pop()));
-        push(Value(max > 0 ? double(std::uniform_int_distribution<int32_t>(0, max - 1)(vm.random())) : 0.0));
-        break;
-      }
-      case 0x34: push(Value(std::floor(vm.stage().timeMs()))); break;
-      case 0x26: vm.stage().trace(text(pop())); break;
-      // Variables and properties.
       case 0x1C: {
         const Value name = pop();
         push(vm.lookup(f, nameOf(name)));
@@ -335,61 +516,6 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         vm.assign(f, nameOf(name), v);
         break;
       }
-      case 0x3C: {
-        Value v = pop();
-        const Atom* name = nameOf(pop());
-        if (f.activation) vm.defineValue(f.activation, name->text, v, 0);
-        else vm.assign(f, name, v);
-        break;
-      }
-      case 0x41: {
-        const Atom* name = nameOf(pop());
-        Object* where = f.activation ? f.activation : vm.stage().objectFor(f.target);
-        if (!vm.findOwn(where, name)) vm.defineValue(where, name->text, Value(), 0);
-        break;
-      }
-      case 0x22: {
-        const int index = SaturateTo<int32_t>(vm.toNumber(pop()));
-        DisplayObject* t = vm.resolveTarget(text(pop()), f.target);
-        push(t ? vm.stage().clipProperty(t, index) : Value());
-        break;
-      }
-      case 0x23: {
-        const Value v = pop();
-        const int index = SaturateTo<int32_t>(vm.toNumber(pop()));
-        if (DisplayObject* t = vm.resolveTarget(text(pop()), f.target)) vm.stage().setClipProperty(t, index, v);
-        break;
-      }
-      case 0x24: {
-        const double depth = vm.toNumber(pop());
-        const std::string name = text(pop());
-        const Value source = pop();
-        DisplayObject* s = source.isObject() && source.object->display ? source.object->display
-                                                                       : vm.resolveTarget(text(source), f.target);
-        if (s) vm.stage().duplicateClip(s, name, SaturateTo<int32_t>(depth) + kTimelineDepthOffset);
-        break;
-      }
-      case 0x25: {
-        const Value t = pop();
-        DisplayObject* d = t.isObject() && t.object->display ? t.object->display : vm.resolveTarget(text(t), f.target);
-        if (d) vm.stage().removeClip(d);
-        break;
-      }
-      case 0x27: {
-        const Value t = pop();
-        const bool lock = vm.toBoolean(pop());
-        if (vm.toBoolean(pop())) for (int i = 0; i < 4; ++i) pop();
-        DisplayObject* d = t.isObject() && t.object->display ? t.object->display : vm.resolveTarget(text(t), f.target);
-        if (d) vm.stage().startDrag(d, lock);
-        break;
-      }
-      case 0x28: vm.stage().stopDrag(); break;
-      case 0x45: {
-        const Value v = pop();
-        push(v.isObject() && v.object->display ? Value::Text(vm.targetPath(v.object->display)) : Value());
-        break;
-      }
-      // Jumps.
       case 0x99: {
         const int16_t offset = in.i16();
         const int64_t to = int64_t(pc) + offset;
@@ -406,25 +532,6 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         }
         break;
       }
-      case 0x9E: {
-        const Value frame = pop();
-        DisplayObject* clip = f.target;
-        std::string s = text(frame);
-        if (auto colon = s.rfind(':'); colon != std::string::npos) {
-          clip = vm.resolveTarget(s.substr(0, colon), f.target);
-          s = s.substr(colon + 1);
-        }
-        if (!clip || !clip->timeline) break;
-        const double n = TextToNumber(s, 7);
-        std::optional<size_t> index;
-        if (!std::isnan(n) && n >= 1) index = size_t(n) - 1;
-        else if (auto label = clip->timeline->labelFrame(s)) index = *label;
-        if (!index || *index >= clip->timeline->frames.size()) break;
-        for (const FrameCommand& c : clip->timeline->frames[*index])
-          if (auto* a = std::get_if<ActionCommand>(&c)) vm.runNested(a->actions, clip);
-        break;
-      }
-      // Functions and objects.
       case 0x9B:
       case 0x8E: {
         auto fn = readFunction(in, op == 0x8E);
@@ -444,8 +551,8 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         const std::vector<Value> args = vm.popArgs(f.stack, vm.toNumber(pop()));
         const Value fn = vm.lookup(f, name);
         if (fn.isUndefined()) vm.report("call of an undefined function");
-        Object* self = name == vm.atom("super") ? f.self : nullptr;
-        if (self && f.super) push(vm.call(vm.getMember(Value(f.super), vm.atom("constructor")), self, args));
+        Object* self = name == vm.names().super ? f.self : nullptr;
+        if (self && f.super) push(vm.call(vm.getMember(Value(f.super), vm.names().constructor), self, args));
         else push(vm.call(fn, self ? self : vm.stage().objectFor(f.target), args));
         break;
       }
@@ -456,7 +563,7 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         if (name.isUndefined() || (name.isString() && name.string.text().empty())) {
           // Calling super() runs the parent class's constructor on this object.
           if (target.isObject() && target.object == f.super && f.super)
-            push(vm.call(vm.getMember(target, vm.atom("constructor")), f.self, args));
+            push(vm.call(vm.getMember(target, vm.names().constructor), f.self, args));
           else
             push(vm.call(target, f.self, args));
           break;
@@ -468,38 +575,7 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         push(vm.call(fn, self, args));
         break;
       }
-      case 0x40: {
-        const Atom* name = nameOf(pop());
-        const std::vector<Value> args = vm.popArgs(f.stack, vm.toNumber(pop()));
-        const Value constructor = vm.lookup(f, name);
-        if (constructor.isUndefined()) vm.report("new of an undefined class");
-        push(vm.construct(constructor, args));
-        break;
-      }
-      case 0x53: {
-        const Value name = pop();
-        const Value target = pop();
-        const std::vector<Value> args = vm.popArgs(f.stack, vm.toNumber(pop()));
-        const bool plain = name.isUndefined() || (name.isString() && name.string.text().empty());
-        push(vm.construct(plain ? target : vm.getMember(target, nameOf(name)), args));
-        break;
-      }
       case 0x3E: return {true, pop(), pc};
-      case 0x42: {
-        std::vector<Value> elements = vm.popArgs(f.stack, vm.toNumber(pop()));
-        push(Value(vm.makeArray(std::move(elements))));
-        break;
-      }
-      case 0x43: {
-        const double n = vm.toNumber(pop());
-        Object* o = vm.makeObject();
-        for (double i = 0; i < n && !f.stack.empty(); ++i) {
-          Value v = pop();
-          vm.setMember(o, nameOf(pop()), v);
-        }
-        push(Value(o));
-        break;
-      }
       case 0x4E: {
         const Value name = pop();
         const Value target = pop();
@@ -513,35 +589,27 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         if (target.isObject()) vm.setMember(target.object, nameOf(name), v);
         break;
       }
-      case 0x3A: {
-        const Atom* name = nameOf(pop());
-        const Value target = pop();
-        deleteMember(target.isObject() ? target.object : nullptr, name);
-        break;
-      }
-      case 0x3B: {
-        const Atom* name = nameOf(pop());
-        Object* where = nullptr;
-        for (auto it = f.scope.rbegin(); it != f.scope.rend() && !where; ++it)
-          if (vm.findOwn(*it, name)) where = *it;
-        if (!where) where = vm.stage().objectFor(f.target);
-        deleteMember(where, name);
-        break;
-      }
-      case 0x46: enumerate(vm.lookup(f, nameOf(pop()))); break;
-      case 0x55: enumerate(pop()); break;
-      case 0x44: push(Value::Text(vm.typeOf(pop()))); break;
-      case 0x4A: push(Value(vm.toNumber(pop()))); break;
-      case 0x4B: push(Value(vm.toStringRef(pop()))); break;
       case 0x47: {
-        const Value b = vm.toPrimitive(pop()), a = vm.toPrimitive(pop());
+        const Value pb = pop(), pa = pop();
+        if (pa.isNumber() && pb.isNumber()) {
+          push(Value(pa.number + pb.number));
+          break;
+        }
+        const Value b = vm.toPrimitive(pb), a = vm.toPrimitive(pa);
         if (a.isString() || b.isString()) push(Value::Text(text(a) + text(b)));
         else push(Value(vm.toNumber(a) + vm.toNumber(b)));
         break;
       }
       case 0x48:
       case 0x67: {
-        Value b = vm.toPrimitive(pop()), a = vm.toPrimitive(pop());
+        Value b = pop(), a = pop();
+        if (a.isNumber() && b.isNumber()) {
+          if (op == 0x67) std::swap(a, b);
+          push(std::isnan(a.number) || std::isnan(b.number) ? Value() : Value(a.number < b.number));
+          break;
+        }
+        b = vm.toPrimitive(b);
+        a = vm.toPrimitive(a);
         if (op == 0x67) std::swap(a, b);
         if (a.isString() && b.isString()) {
           push(Value(a.string.text() < b.string.text()));
@@ -562,56 +630,8 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         push(Value(vm.strictEquals(a, b)));
         break;
       }
-      case 0x3F: {
-        const double b = vm.toNumber(pop()), a = vm.toNumber(pop());
-        push(Value(std::fmod(a, b)));
-        break;
-      }
-      case 0x60: case 0x61: case 0x62: case 0x63: case 0x64: case 0x65: {
-        const int32_t b = vm.toInt32(pop()), a = vm.toInt32(pop());
-        const uint32_t shift = uint32_t(b) & 31;
-        double r = 0;
-        switch (op) {
-          case 0x60: r = a & b; break;
-          case 0x61: r = a | b; break;
-          case 0x62: r = a ^ b; break;
-          case 0x63: r = int32_t(uint32_t(a) << shift); break;
-          case 0x64: r = a >> shift; break;
-          default: r = uint32_t(a) >> shift; break;
-        }
-        push(Value(r));
-        break;
-      }
-      case 0x50: push(Value(vm.toNumber(pop()) + 1)); break;
-      case 0x51: push(Value(vm.toNumber(pop()) - 1)); break;
-      case 0x54: {
-        const Value constructor = pop();
-        const Value v = pop();
-        push(Value(constructor.isObject() && vm.instanceOf(v, constructor.object)));
-        break;
-      }
-      case 0x2B: {
-        const Value v = pop();
-        const Value constructor = pop();
-        push(constructor.isObject() && vm.instanceOf(v, constructor.object) ? v : Value::Null());
-        break;
-      }
-      case 0x2C: {
-        pop();
-        vm.popArgs(f.stack, vm.toNumber(pop()));
-        break;
-      }
-      case 0x69: {
-        const Value super = pop();
-        const Value sub = pop();
-        if (!super.isObject() || !sub.isObject()) break;
-        const Value superProto = vm.getMember(super, vm.atom("prototype"));
-        Object* proto = vm.newObject(ObjectClass::Plain, superProto.isObject() ? superProto.object : nullptr);
-        vm.defineValue(proto, "__constructor__", super);
-        vm.defineValue(proto, "constructor", sub);
-        vm.defineValue(sub.object, "prototype", Value(proto));
-        break;
-      }
+      case 0x50: push(Value(number(pop()) + 1)); break;
+      case 0x51: push(Value(number(pop()) - 1)); break;
       case 0x94: {
         const uint16_t size = in.u16();
         const Value target = pop();
@@ -672,9 +692,8 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         pc = r.exit >= pc && r.exit <= finallyEnd ? finallyEnd : r.exit;
         break;
       }
-      case 0x2A: throw ScriptThrow{pop()};
       default:
-        vm.report("action " + std::to_string(op));
+        other(op, in);
         break;
     }
   }

@@ -22,8 +22,7 @@ const Atom* AtomTable::intern(std::string_view text) {
   return raw;
 }
 
-const Atom* AtomTable::intern(const StringRef& s) {
-  if (const Atom* a = s.atom()) return a;
+const Atom* AtomTable::internText(const StringRef& s) {
   const Atom* a = intern(std::string_view(s.text()));
   if (s.data()) s.data()->atom = a;
   return a;

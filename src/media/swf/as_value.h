@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace ksx::swf {
 
@@ -26,8 +27,20 @@ class StringRef {
   explicit StringRef(StringData* d) : d_(d) { if (d_) ++d_->refs; }
   StringRef(const StringRef& o) : d_(o.d_) { if (d_) ++d_->refs; }
   StringRef(StringRef&& o) noexcept : d_(o.d_) { o.d_ = nullptr; }
-  StringRef& operator=(StringRef o) noexcept { std::swap(d_, o.d_); return *this; }
-  ~StringRef() { if (d_ && --d_->refs == 0) delete d_; }
+  StringRef& operator=(const StringRef& o) noexcept {
+    if (o.d_) ++o.d_->refs;
+    release();
+    d_ = o.d_;
+    return *this;
+  }
+  StringRef& operator=(StringRef&& o) noexcept {
+    if (this != &o) {
+      release();
+      d_ = std::exchange(o.d_, nullptr);
+    }
+    return *this;
+  }
+  ~StringRef() { release(); }
   static StringRef Make(std::string text) {
     auto* d = new StringData;
     d->text = std::move(text);
@@ -38,6 +51,9 @@ class StringRef {
   StringData* data() const { return d_; }
 
  private:
+  void release() {
+    if (d_ && --d_->refs == 0) delete d_;
+  }
   StringData* d_ = nullptr;
 };
 
@@ -51,10 +67,11 @@ struct Atom {
 class AtomTable {
  public:
   const Atom* intern(std::string_view text);
-  const Atom* intern(const StringRef& s);
+  const Atom* intern(const StringRef& s) { return s.atom() ? s.atom() : internText(s); }
   size_t size() const { return atoms_.size(); }
 
  private:
+  const Atom* internText(const StringRef& s);
   std::unordered_map<std::string_view, std::unique_ptr<Atom>> atoms_;
 };
 

@@ -47,6 +47,20 @@ bool IsDisplay(const Object* o) {
 
 int ClipPropertyIndexOf(std::string_view name) { return ClipPropertyIndex(name); }
 
+KnownNames::KnownNames(AtomTable& atoms)
+    : length(atoms.intern("length")),
+      text(atoms.intern("text")),
+      prototype(atoms.intern("prototype")),
+      constructor(atoms.intern("constructor")),
+      arguments(atoms.intern("arguments")),
+      proto(atoms.intern("__proto__")),
+      self(atoms.intern("this")),
+      super(atoms.intern("super")),
+      root(atoms.intern("_root")),
+      level0(atoms.intern("_level0")),
+      parent(atoms.intern("_parent")),
+      global(atoms.intern("_global")) {}
+
 Vm::Vm(StageHooks& stage, int version, uint32_t seed) : stage_(stage), version_(version), random_(seed) {
   installBuiltins();
 }
@@ -260,7 +274,7 @@ Property* Vm::findInChain(Object* o, const Atom* name) {
 Value Vm::getMember(const Value& target, const Atom* name) {
   Object* o = nullptr;
   if (target.isString()) {
-    if (name->folded == atom("length")) return Value(double(target.string.text().size()));
+    if (name->folded == names_.length) return Value(double(target.string.text().size()));
     o = stringProto_;
   } else if (target.isNumber()) {
     o = numberProto_;
@@ -272,23 +286,23 @@ Value Vm::getMember(const Value& target, const Atom* name) {
     return {};
   }
   if (o->cls == ObjectClass::Array) {
-    if (name == atom("length")) return Value(double(o->elements.size()));
+    if (name == names_.length) return Value(double(o->elements.size()));
     if (auto i = IndexOf(name->text); i && *i < o->elements.size()) return o->elements[*i];
   }
-  if (o->cls == ObjectClass::String && name->folded == atom("length"))
+  if (o->cls == ObjectClass::String && name->folded == names_.length)
     return Value(double(o->primitive.string.text().size()));
   if (IsDisplay(o) && o->display && !name->text.empty() && name->text[0] == '_') {
     if (int index = ClipPropertyIndex(name->text); index >= 0) return stage_.clipProperty(o->display, index);
-    if (name->folded == atom("_parent"))
+    if (name->folded == names_.parent)
       return o->display->parent ? Value(stage_.objectFor(o->display->parent)) : Value();
-    if (name->folded == atom("_root")) return Value(stage_.objectFor(stage_.root()));
+    if (name->folded == names_.root) return Value(stage_.objectFor(stage_.root()));
   }
-  if (name == atom("__proto__")) return Value(o->proto);
+  if (name == names_.proto) return Value(o->proto);
   if (Property* p = findInChain(o, name)) {
     if (p->getter) return call(Value(p->getter), target.isObject() ? target.object : o, {});
     return p->value;
   }
-  if (o->cls == ObjectClass::TextField && o->display && name->folded == atom("text")) return Value::Text(o->display->text);
+  if (o->cls == ObjectClass::TextField && o->display && name->folded == names_.text) return Value::Text(o->display->text);
   if (o->cls == ObjectClass::Clip && o->display) {
     for (auto& [depth, child] : o->display->children) {
       const bool same = ignoresCase() ? AnsiEqualsIgnoreCase(child->name, name->text) : child->name == name->text;
@@ -307,7 +321,7 @@ void Vm::setMember(Object* o, const Atom* name, const Value& v) {
     }
   }
   if (o->cls == ObjectClass::Array) {
-    if (name == atom("length")) {
+    if (name == names_.length) {
       const double n = toNumber(v);
       if (n >= 0 && n <= double(kMaxArrayLength)) o->elements.resize(size_t(n));
       return;
@@ -318,11 +332,11 @@ void Vm::setMember(Object* o, const Atom* name, const Value& v) {
       return;
     }
   }
-  if (o->cls == ObjectClass::TextField && o->display && name->folded == atom("text")) {
+  if (o->cls == ObjectClass::TextField && o->display && name->folded == names_.text) {
     o->display->text = toString(v);
     return;
   }
-  if (name == atom("__proto__")) {
+  if (name == names_.proto) {
     o->proto = v.isObject() ? v.object : nullptr;
     return;
   }
@@ -442,15 +456,18 @@ void Vm::setVariable(std::string_view path, DisplayObject* target, const Value& 
 Value Vm::lookup(Frame& f, const Atom* name) {
   const Atom* k = name->folded;
   if (name->path) return getVariable(name->text, f.target);
-  if (name == atom("this")) return Value(f.self);
-  if (k == atom("_root") || k == atom("_level0")) return Value(stage_.objectFor(stage_.root()));
-  if (k == atom("_global")) return Value(global_);
-  if (name == atom("arguments") && f.callee) {
+  if (name == names_.self) return Value(f.self);
+  if (k == names_.root || k == names_.level0) return Value(stage_.objectFor(stage_.root()));
+  if (k == names_.global) return Value(global_);
+  if (name == names_.arguments && f.callee) {
     Object* a = makeArray(std::vector<Value>(f.args.begin(), f.args.end()));
     defineValue(a, "callee", Value(f.callee));
     return Value(a);
   }
-  if (name == atom("super") && f.super) return Value(f.super);
+  if (name == names_.super && f.super) return Value(f.super);
+  // Most names are the timeline's own variables, with no function scope or with around.
+  if (Object* o = f.target && f.withs.empty() && f.scope.empty() ? f.target->object : nullptr)
+    if (const Property* p = o->props.find(key(name)); p && !p->getter) return p->value;
   auto visit = [&](Object* o, Value& out) {
     if (Property* p = findInChain(o, name)) {
       out = p->getter ? call(Value(p->getter), o, {}) : p->value;
@@ -468,7 +485,7 @@ Value Vm::lookup(Frame& f, const Atom* name) {
   for (auto it = f.scope.rbegin(); it != f.scope.rend(); ++it)
     if (visit(*it, out)) return out;
   if (f.target && visit(stage_.objectFor(f.target), out)) return out;
-  if (k == atom("_parent") && f.target && f.target->parent) return Value(stage_.objectFor(f.target->parent));
+  if (k == names_.parent && f.target && f.target->parent) return Value(stage_.objectFor(f.target->parent));
   if (visit(global_, out)) return out;
   return {};
 }
@@ -479,6 +496,14 @@ void Vm::assign(Frame& f, const Atom* name, const Value& v) {
     return;
   }
   const Atom* k = key(name);
+  // The timeline's own plain variables take the value at once; the rest go by the rules.
+  if (Object* o = f.target && f.withs.empty() && f.scope.empty() ? f.target->object : nullptr;
+      o && o->cls == ObjectClass::Clip && name->text[0] != '_') {
+    if (Property* p = o->props.find(k); p && !p->getter && !p->setter && !(p->flags & kReadOnly)) {
+      p->value = v;
+      return;
+    }
+  }
   for (auto it = f.withs.rbegin(); it != f.withs.rend(); ++it)
     if (findInChain(*it, name)) return setMember(*it, name, v);
   for (auto it = f.scope.rbegin(); it != f.scope.rend(); ++it)
@@ -509,7 +534,7 @@ Value Vm::call(const Value& function, Object* self, std::span<const Value> args)
 
 Value Vm::construct(const Value& constructor, std::span<const Value> args) {
   if (!constructor.isObject() || constructor.object->cls != ObjectClass::Function) return {};
-  const Value proto = getMember(constructor, atom("prototype"));
+  const Value proto = getMember(constructor, names_.prototype);
   Object* o = newObject(ObjectClass::Plain, proto.isObject() ? proto.object : objectProto_);
   defineValue(o, "__constructor__", constructor);
   const Value made = call(constructor, o, args);
@@ -520,7 +545,7 @@ Value Vm::construct(const Value& constructor, std::span<const Value> args) {
 
 bool Vm::instanceOf(const Value& v, Object* constructor) {
   if (!v.isObject() || !constructor) return false;
-  const Value proto = getMember(Value(constructor), atom("prototype"));
+  const Value proto = getMember(Value(constructor), names_.prototype);
   if (!proto.isObject()) return false;
   int hops = 0;
   for (Object* p = v.object->proto; p && hops < 256; p = p->proto, ++hops)
@@ -551,7 +576,7 @@ Value Vm::callScript(Object* fn, Object* self, std::span<const Value> args) {
       if ((code.flags & flag) && r < f.registers.size()) f.registers[r++] = std::move(v);
     };
     preload(0x0001, Value(self));
-    if (code.flags & 0x0004) preload(0x0004, lookup(f, atom("arguments")));
+    if (code.flags & 0x0004) preload(0x0004, lookup(f, names_.arguments));
     preload(0x0010, Value(f.super));
     preload(0x0040, Value(stage_.objectFor(stage_.root())));
     preload(0x0080, f.target->parent ? Value(stage_.objectFor(f.target->parent)) : Value());
@@ -584,14 +609,11 @@ Object* Vm::defineFunction(Frame& f, std::shared_ptr<FunctionCode> code) {
   return fn;
 }
 
-std::vector<Value> Vm::popArgs(std::vector<Value>& stack, double count) {
+std::vector<Value> Vm::popArgs(ValueStack& stack, double count) {
   std::vector<Value> args;
   const size_t n = size_t(std::clamp(std::isnan(count) ? 0.0 : count, 0.0, double(stack.size())));
   args.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
-    args.push_back(std::move(stack.back()));
-    stack.pop_back();
-  }
+  for (size_t i = 0; i < n; ++i) args.push_back(stack.pop());
   return args;
 }
 

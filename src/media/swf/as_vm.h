@@ -16,6 +16,7 @@
 namespace ksx::swf {
 
 struct DisplayObject;
+class ValueStack;
 
 // Action budget of one frame: a script past it is stopped and the movie's scripts are
 // switched off, as the authoring player offered for a script that hangs.
@@ -64,6 +65,14 @@ struct FunctionCode {
   std::shared_ptr<const std::vector<const Atom*>> pool;  // the constant pool it was made with
 };
 
+// Names the interpreter itself tests for, interned once: comparing atoms is then a
+// pointer comparison instead of a hash of the text on every access.
+struct KnownNames {
+  explicit KnownNames(AtomTable& atoms);
+  const Atom *length, *text, *prototype, *constructor, *arguments, *proto, *self, *super, *root, *level0, *parent,
+      *global;
+};
+
 class Vm {
  public:
   Vm(StageHooks& stage, int version, uint32_t seed);
@@ -72,6 +81,7 @@ class Vm {
   int version() const { return version_; }
   bool ignoresCase() const { return version_ < 7; }
   AtomTable& atoms() { return atoms_; }
+  const KnownNames& names() const { return names_; }
   Heap& heap() { return heap_; }
   Object* global() { return global_; }
   Object* clipPrototype() { return clipProto_; }
@@ -156,11 +166,12 @@ class Vm {
   Object* defineFunction(Frame& f, std::shared_ptr<FunctionCode> code);
   void installBuiltins();
   DisplayObject* frameTarget(Frame& f, std::string_view path);
-  std::vector<Value> popArgs(std::vector<Value>& stack, double count);
+  std::vector<Value> popArgs(ValueStack& stack, double count);
 
   StageHooks& stage_;
   int version_;
   AtomTable atoms_;
+  const KnownNames names_{atoms_};
   Heap heap_;
   std::mt19937 random_;
   Object* global_ = nullptr;
@@ -172,7 +183,6 @@ class Vm {
   int32_t maxRecursion_ = kMaxCallDepth;
   uint64_t actions_ = 0;
   bool scriptsOff_ = false;
-  std::vector<Frame*> frames_;  // live frames, whose values are roots
 };
 
 // Installers of the built-in objects, one file each.

@@ -5,25 +5,6 @@
 
 namespace ksx::swf {
 
-uint8_t BitReader::u8() {
-  align();
-  if (!ok_ || pos_ >= bytes_.size()) {
-    ok_ = false;
-    return 0;
-  }
-  return bytes_[pos_++];
-}
-
-uint16_t BitReader::u16() {
-  const uint16_t lo = u8();
-  return uint16_t(lo | u8() << 8);
-}
-
-uint32_t BitReader::u32() {
-  const uint32_t lo = u16();
-  return lo | uint32_t(u16()) << 16;
-}
-
 float BitReader::f32() { return std::bit_cast<float>(u32()); }
 
 double BitReader::f64() {

@@ -21,9 +21,23 @@ class BitReader {
   size_t remaining() const { return ok_ ? bytes_.size() - pos_ : 0; }
   bool atEnd() const { return remaining() == 0; }
 
-  uint8_t u8();
-  uint16_t u16();
-  uint32_t u32();
+  // Inline: the interpreter reads its operands through these on every action.
+  uint8_t u8() {
+    align();
+    if (!ok_ || pos_ >= bytes_.size()) {
+      ok_ = false;
+      return 0;
+    }
+    return bytes_[pos_++];
+  }
+  uint16_t u16() {
+    const uint16_t lo = u8();
+    return uint16_t(lo | u8() << 8);
+  }
+  uint32_t u32() {
+    const uint32_t lo = u16();
+    return lo | uint32_t(u16()) << 16;
+  }
   int16_t i16() { return int16_t(u16()); }
   int32_t i32() { return int32_t(u32()); }
   float f32();
