@@ -125,11 +125,12 @@ std::vector<PeerPath> PeerPaths(const Scene& scene) {
         if (f.kind == FillKind::Solid) {
           paint = cairo_pattern_create_rgba(f.colour.r / 255.0, f.colour.g / 255.0, f.colour.b / 255.0, f.colour.a / 255.0);
         } else {
-          paint = cairo_pattern_create_linear(-16384, 0, 16384, 0);
+          paint = cairo_pattern_create_linear(-1, 0, 1, 0);
           for (const GradientStop& s : f.gradient.stops)
             cairo_pattern_add_color_stop_rgba(paint, s.ratio / 255.0, s.colour.r / 255.0, s.colour.g / 255.0,
                                               s.colour.b / 255.0, s.colour.a / 255.0);
-          cairo_matrix_t g{f.matrix.a, f.matrix.b, f.matrix.c, f.matrix.d, f.matrix.tx, f.matrix.ty};
+          const Matrix square = f.matrix * Matrix{16384, 0, 0, 16384, 0, 0};
+          cairo_matrix_t g{square.a, square.b, square.c, square.d, square.tx, square.ty};
           cairo_matrix_multiply(&g, &g, &m);
           cairo_matrix_invert(&g);
           cairo_pattern_set_matrix(paint, &g);

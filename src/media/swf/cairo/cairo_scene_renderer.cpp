@@ -13,7 +13,12 @@
 namespace ksx::swf {
 namespace {
 
+// Gradients span ±16384 units of their own square. Cairo is given a unit square scaled by
+// the fill's matrix instead: a small gradient drawn on the movie's square puts pixels
+// hundreds of thousands of units out, past pixman's fixed-point range, and whole bands
+// of the shape went unfilled.
 constexpr double kGradientHalf = 16384;
+constexpr Matrix kGradientSquare{kGradientHalf, 0, 0, kGradientHalf, 0, 0};
 // Where a bitmap is missing or was refused, its fill shows this grey.
 constexpr Rgba kPlaceholder{0xC0, 0xC0, 0xC0, 0xFF};
 
@@ -37,6 +42,7 @@ struct BitmapKey {
 struct Renderer {
   std::map<BitmapKey, SurfacePtr> bitmaps;
   const Movie* movie = nullptr;
+  Quality quality = Quality::High;  // of the scene being drawn
 };
 
 cairo_matrix_t ToCairo(const Matrix& m) { return {m.a, m.b, m.c, m.d, m.tx, m.ty}; }
@@ -110,12 +116,13 @@ void SetFill(cairo_t* cr, Renderer& r, const FillStyle& f, const SceneItem& item
     }
     p = cairo_pattern_create_for_surface(s);
     cairo_pattern_set_extend(p, f.repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(p, f.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    // Bitmaps are smoothed from HIGH quality up only, as movies were made to look.
+    const bool smooth = f.smooth && r.quality >= Quality::High;
+    cairo_pattern_set_filter(p, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
   } else {
-    p = f.kind == FillKind::Linear ? cairo_pattern_create_linear(-kGradientHalf, 0, kGradientHalf, 0)
-        : f.kind == FillKind::Radial
-            ? cairo_pattern_create_radial(0, 0, 0, 0, 0, kGradientHalf)
-            : cairo_pattern_create_radial(f.gradient.focal * kGradientHalf, 0, 0, 0, 0, kGradientHalf);
+    p = f.kind == FillKind::Linear   ? cairo_pattern_create_linear(-1, 0, 1, 0)
+        : f.kind == FillKind::Radial ? cairo_pattern_create_radial(0, 0, 0, 0, 0, 1)
+                                     : cairo_pattern_create_radial(f.gradient.focal, 0, 0, 0, 0, 1);
     for (const GradientStop& s : f.gradient.stops) {
       const Rgba c = item.colour.apply(s.colour);
       cairo_pattern_add_color_stop_rgba(p, s.ratio / 255.0, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
@@ -123,7 +130,7 @@ void SetFill(cairo_t* cr, Renderer& r, const FillStyle& f, const SceneItem& item
     static constexpr cairo_extend_t kExtend[] = {CAIRO_EXTEND_PAD, CAIRO_EXTEND_REFLECT, CAIRO_EXTEND_REPEAT};
     cairo_pattern_set_extend(p, kExtend[size_t(f.gradient.spread)]);
   }
-  cairo_matrix_t m = ToCairo(f.matrix);
+  cairo_matrix_t m = ToCairo(f.kind == FillKind::Bitmap ? f.matrix : f.matrix * kGradientSquare);
   if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS) {
     cairo_pattern_set_matrix(p, &m);
     cairo_set_source(cr, p);
@@ -232,6 +239,7 @@ void Render(void* state, const Scene& scene, Surface32& target) {
   Renderer& r = *static_cast<Renderer*>(state);
   if (r.movie != scene.movie) r.bitmaps.clear();
   r.movie = scene.movie;
+  r.quality = scene.quality;
   if (target.width <= 0 || target.height <= 0 ||
       target.pixels.size() != size_t(target.width) * size_t(target.height))
     return;
