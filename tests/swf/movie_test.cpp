@@ -11,12 +11,12 @@ namespace {
 using test::Box;
 using test::Code;
 
-std::vector<uint8_t> SmallMovie(int version = 6) {
-  SwfWriter w(version, 320, 240, 24, {10, 20, 30, 255});
+std::vector<uint8_t> SmallMovie(Compression compression = Compression::None) {
+  SwfWriter w(6, 320, 240, 24, {10, 20, 30, 255});
   const uint16_t box = w.defineShape(Box({255, 0, 0, 255}, 0, 0, 400, 400));
   w.timeline().place(box, 1).label("start").showFrame();
   w.timeline().showFrame().label("end").showFrame();
-  return w.finish();
+  return w.finish(compression);
 }
 
 TEST(SwfHeader, ReadsEveryPacking) {
@@ -48,18 +48,25 @@ TEST(SwfHeader, RefusesWhatIsNotAMovie) {
 }
 
 TEST(SwfMovie, AMovieCutShortKeepsWhatItHad) {
-  const auto whole = SmallMovie();
-  for (Compression c : {Compression::None, Compression::Zlib}) {
-    SwfWriter w(6, 100, 100, 12, {0, 0, 0, 255});
-    const auto file = c == Compression::None ? whole : whole;
+  for (Compression c : {Compression::None, Compression::Zlib, Compression::Lzma}) {
+    SCOPED_TRACE(int(c));
+    const auto whole = SmallMovie(c);
     for (size_t cut : {size_t(9), whole.size() / 2, whole.size() - 3}) {
-      std::vector<uint8_t> part(file.begin(), file.begin() + ptrdiff_t(cut));
+      std::vector<uint8_t> part(whole.begin(), whole.begin() + ptrdiff_t(cut));
       test::Recorded r;
       auto player = test::Play(part, r);
-      if (!player) continue;  // too short for even the frame rectangle
+      const bool nearlyWhole = cut == whole.size() - 3;
+      if (!player) {
+        EXPECT_FALSE(nearlyWhole);  // only a cut before the frame rectangle refuses the movie
+        continue;
+      }
       player->advanceTo(500);
       Surface32 s;
-      player->render(s);
+      ASSERT_TRUE(player->render(s));
+      // Cut in the last frame's tags: the first frame's box was read and shows.
+      if (nearlyWhole) {
+        EXPECT_EQ(s.pixels[5 * 320 + 5] & 0xFFFFFF, 0xFF0000u);
+      }
     }
   }
 }
