@@ -25,6 +25,7 @@ extern "C" {
 #include <vector>
 
 #include "bench_main.h"
+#include "media/swf/cairo/cairo_path.h"
 #include "media/swf/swf_action_assembler.h"
 #include "media/swf/swf_player.h"
 #include "media/swf/swf_writer.h"
@@ -77,22 +78,6 @@ std::vector<uint8_t> ShapesMovie() {
   }
   w.timeline().showFrame();
   return w.finish();
-}
-
-void AddPath(cairo_t* cr, const Path& path) {
-  PointF pen;
-  for (const PathOp& op : path) {
-    if (op.kind == PathOp::Move) {
-      cairo_move_to(cr, op.to.x, op.to.y);
-    } else if (op.kind == PathOp::Line) {
-      cairo_line_to(cr, op.to.x, op.to.y);
-    } else {
-      const PointF c = op.control;
-      cairo_curve_to(cr, pen.x + 2.0 / 3 * (c.x - pen.x), pen.y + 2.0 / 3 * (c.y - pen.y),
-                     op.to.x + 2.0 / 3 * (c.x - op.to.x), op.to.y + 2.0 / 3 * (c.y - op.to.y), op.to.x, op.to.y);
-    }
-    pen = op.to;
-  }
 }
 
 // What cairo is given directly: each path already in output pixels, with its paint.

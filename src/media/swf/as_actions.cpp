@@ -34,6 +34,9 @@ struct ActionRunner {
   }
   // Numbers without a call; other values by the full rules.
   [[gnu::always_inline]] double number(const Value& v) { return v.isNumber() ? v.number : vm.toNumber(v); }
+  [[gnu::always_inline]] bool truth(const Value& v) {
+    return v.type == ValueType::Boolean ? v.boolean : vm.toBoolean(v);
+  }
   Value boolean(bool b) { return vm.version() <= 4 ? Value(b ? 1 : 0) : Value(b); }
   const Atom* nameOf(const Value& v) { return v.isString() ? vm.atoms().intern(v.string) : vm.atom(vm.toString(v)); }
   std::string text(const Value& v) { return vm.toString(v); }
@@ -504,7 +507,7 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         push(boolean(a < b));
         break;
       }
-      case 0x12: push(boolean(!vm.toBoolean(pop()))); break;
+      case 0x12: push(boolean(!truth(pop()))); break;
       case 0x1C: {
         const Value name = pop();
         push(vm.lookup(f, nameOf(name)));
@@ -525,7 +528,7 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
       }
       case 0x9D: {
         const int16_t offset = in.i16();
-        if (vm.toBoolean(pop())) {
+        if (truth(pop())) {
           const int64_t to = int64_t(pc) + offset;
           if (to < int64_t(begin) || to > int64_t(end)) return {false, {}, size_t(std::max<int64_t>(to, 0))};
           pc = size_t(to);

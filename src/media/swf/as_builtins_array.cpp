@@ -194,23 +194,12 @@ void InstallArrayBuiltins(Vm& vm) {
   Object* array = vm.makeFunction(ArrayConstructor, vm.arrayProto_);
   vm.defineValue(vm.global(), "Array", Value(array));
   Object* p = vm.arrayProto_;
-  vm.defineNative(p, "push", Push);
-  vm.defineNative(p, "pop", Pop);
-  vm.defineNative(p, "shift", Shift);
-  vm.defineNative(p, "unshift", Unshift);
-  vm.defineNative(p, "join", Join);
-  vm.defineNative(p, "toString", ToString);
-  vm.defineNative(p, "reverse", Reverse);
-  vm.defineNative(p, "concat", Concat);
-  vm.defineNative(p, "slice", Slice);
-  vm.defineNative(p, "splice", Splice);
-  vm.defineNative(p, "sort", Sort);
-  vm.defineNative(p, "sortOn", SortOn);
-  vm.defineValue(array, "CASEINSENSITIVE", Value(kCaseInsensitive));
-  vm.defineValue(array, "DESCENDING", Value(kDescending));
-  vm.defineValue(array, "UNIQUESORT", Value(kUniqueSort));
-  vm.defineValue(array, "RETURNINDEXEDARRAY", Value(kReturnIndexedArray));
-  vm.defineValue(array, "NUMERIC", Value(kNumeric));
+  vm.defineNatives(p, {{"push", Push}, {"pop", Pop}, {"shift", Shift}, {"unshift", Unshift}, {"join", Join},
+                       {"toString", ToString}, {"reverse", Reverse}, {"concat", Concat}, {"slice", Slice},
+                       {"splice", Splice}, {"sort", Sort}, {"sortOn", SortOn}});
+  vm.defineValues(array, {{"CASEINSENSITIVE", kCaseInsensitive}, {"DESCENDING", kDescending},
+                          {"UNIQUESORT", kUniqueSort}, {"RETURNINDEXEDARRAY", kReturnIndexedArray},
+                          {"NUMERIC", kNumeric}});
 }
 
 }  // namespace ksx::swf

@@ -179,30 +179,16 @@ Value NoConstructor(Vm&, Object* self, std::span<const Value>) { return Value(se
 
 void InstallClipBuiltins(Vm& vm) {
   Object* p = vm.clipPrototype();
-  vm.defineValue(vm.global(), "MovieClip", Value(vm.makeFunction(NoConstructor, p)));
-  vm.defineValue(vm.global(), "Button", Value(vm.makeFunction(NoConstructor, vm.buttonPrototype())));
-  vm.defineValue(vm.global(), "TextField", Value(vm.makeFunction(NoConstructor, vm.textFieldPrototype())));
-  vm.defineNative(p, "play", Play);
-  vm.defineNative(p, "stop", Stop);
-  vm.defineNative(p, "gotoAndPlay", GotoAndPlay);
-  vm.defineNative(p, "gotoAndStop", GotoAndStop);
-  vm.defineNative(p, "nextFrame", NextFrame);
-  vm.defineNative(p, "prevFrame", PrevFrame);
-  vm.defineNative(p, "duplicateMovieClip", Duplicate);
-  vm.defineNative(p, "removeMovieClip", Remove);
-  vm.defineNative(p, "attachMovie", Attach);
-  vm.defineNative(p, "createEmptyMovieClip", CreateEmpty);
-  vm.defineNative(p, "getBytesLoaded", BytesTotal);
-  vm.defineNative(p, "getBytesTotal", BytesTotal);
-  vm.defineNative(p, "hitTest", HitTest);
-  vm.defineNative(p, "getDepth", GetDepth);
-  vm.defineNative(p, "swapDepths", SwapDepths);
-  vm.defineNative(p, "startDrag", StartDrag);
-  vm.defineNative(p, "stopDrag", StopDrag);
-  vm.defineNative(p, "localToGlobal", ConvertPoint<true>);
-  vm.defineNative(p, "globalToLocal", ConvertPoint<false>);
-  vm.defineNative(p, "getURL", GetUrl);
-  vm.defineNative(p, "toString", ClipText);
+  vm.defineValues(vm.global(), {{"MovieClip", vm.makeFunction(NoConstructor, p)},
+                                {"Button", vm.makeFunction(NoConstructor, vm.buttonPrototype())},
+                                {"TextField", vm.makeFunction(NoConstructor, vm.textFieldPrototype())}});
+  vm.defineNatives(p, {{"play", Play}, {"stop", Stop}, {"gotoAndPlay", GotoAndPlay}, {"gotoAndStop", GotoAndStop},
+                       {"nextFrame", NextFrame}, {"prevFrame", PrevFrame}, {"duplicateMovieClip", Duplicate},
+                       {"removeMovieClip", Remove}, {"attachMovie", Attach}, {"createEmptyMovieClip", CreateEmpty},
+                       {"getBytesLoaded", BytesTotal}, {"getBytesTotal", BytesTotal}, {"hitTest", HitTest},
+                       {"getDepth", GetDepth}, {"swapDepths", SwapDepths}, {"startDrag", StartDrag},
+                       {"stopDrag", StopDrag}, {"localToGlobal", ConvertPoint<true>},
+                       {"globalToLocal", ConvertPoint<false>}, {"getURL", GetUrl}, {"toString", ClipText}});
   InstallMissing(vm, p, std::make_index_sequence<std::size(kMissingClipMethods)>());
   vm.defineNative(vm.buttonPrototype(), "getDepth", GetDepth);
 }

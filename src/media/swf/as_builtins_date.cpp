@@ -112,41 +112,23 @@ void InstallDateBuiltins(Vm& vm) {
   vm.dateProto_ = vm.newObject(ObjectClass::Plain, vm.objectPrototype());
   vm.defineValue(vm.global(), "Date", Value(vm.makeFunction(DateConstructor, vm.dateProto_)));
   Object* p = vm.dateProto_;
-  vm.defineNative(p, "getTime", GetTime);
-  vm.defineNative(p, "valueOf", GetTime);
-  vm.defineNative(p, "setTime", SetTime);
-  vm.defineNative(p, "getYear", GetYear);
-  vm.defineNative(p, "getTimezoneOffset", TimezoneOffset);
-  vm.defineNative(p, "toString", DateText);
-  vm.defineNative(p, "getFullYear", Get<&Parts::year, false>);
-  vm.defineNative(p, "getMonth", Get<&Parts::month, false>);
-  vm.defineNative(p, "getDate", Get<&Parts::day, false>);
-  vm.defineNative(p, "getDay", Get<&Parts::weekday, false>);
-  vm.defineNative(p, "getHours", Get<&Parts::hours, false>);
-  vm.defineNative(p, "getMinutes", Get<&Parts::minutes, false>);
-  vm.defineNative(p, "getSeconds", Get<&Parts::seconds, false>);
-  vm.defineNative(p, "getMilliseconds", Get<&Parts::ms, false>);
-  vm.defineNative(p, "getUTCFullYear", Get<&Parts::year, true>);
-  vm.defineNative(p, "getUTCMonth", Get<&Parts::month, true>);
-  vm.defineNative(p, "getUTCDate", Get<&Parts::day, true>);
-  vm.defineNative(p, "getUTCDay", Get<&Parts::weekday, true>);
-  vm.defineNative(p, "getUTCHours", Get<&Parts::hours, true>);
-  vm.defineNative(p, "getUTCMinutes", Get<&Parts::minutes, true>);
-  vm.defineNative(p, "getUTCSeconds", Get<&Parts::seconds, true>);
-  vm.defineNative(p, "getUTCMilliseconds", Get<&Parts::ms, true>);
-  vm.defineNative(p, "setFullYear", Set<&Parts::year, false>);
-  vm.defineNative(p, "setMonth", Set<&Parts::month, false>);
-  vm.defineNative(p, "setDate", Set<&Parts::day, false>);
-  vm.defineNative(p, "setHours", Set<&Parts::hours, false>);
-  vm.defineNative(p, "setMinutes", Set<&Parts::minutes, false>);
-  vm.defineNative(p, "setSeconds", Set<&Parts::seconds, false>);
-  vm.defineNative(p, "setMilliseconds", Set<&Parts::ms, false>);
-  vm.defineNative(p, "setUTCFullYear", Set<&Parts::year, true>);
-  vm.defineNative(p, "setUTCMonth", Set<&Parts::month, true>);
-  vm.defineNative(p, "setUTCDate", Set<&Parts::day, true>);
-  vm.defineNative(p, "setUTCHours", Set<&Parts::hours, true>);
-  vm.defineNative(p, "setUTCMinutes", Set<&Parts::minutes, true>);
-  vm.defineNative(p, "setUTCSeconds", Set<&Parts::seconds, true>);
+  vm.defineNatives(p, {{"getTime", GetTime}, {"valueOf", GetTime}, {"setTime", SetTime}, {"getYear", GetYear},
+                       {"getTimezoneOffset", TimezoneOffset}, {"toString", DateText},
+                       {"getFullYear", Get<&Parts::year, false>}, {"getMonth", Get<&Parts::month, false>},
+                       {"getDate", Get<&Parts::day, false>}, {"getDay", Get<&Parts::weekday, false>},
+                       {"getHours", Get<&Parts::hours, false>}, {"getMinutes", Get<&Parts::minutes, false>},
+                       {"getSeconds", Get<&Parts::seconds, false>}, {"getMilliseconds", Get<&Parts::ms, false>},
+                       {"getUTCFullYear", Get<&Parts::year, true>}, {"getUTCMonth", Get<&Parts::month, true>},
+                       {"getUTCDate", Get<&Parts::day, true>}, {"getUTCDay", Get<&Parts::weekday, true>},
+                       {"getUTCHours", Get<&Parts::hours, true>}, {"getUTCMinutes", Get<&Parts::minutes, true>},
+                       {"getUTCSeconds", Get<&Parts::seconds, true>}, {"getUTCMilliseconds", Get<&Parts::ms, true>},
+                       {"setFullYear", Set<&Parts::year, false>}, {"setMonth", Set<&Parts::month, false>},
+                       {"setDate", Set<&Parts::day, false>}, {"setHours", Set<&Parts::hours, false>},
+                       {"setMinutes", Set<&Parts::minutes, false>}, {"setSeconds", Set<&Parts::seconds, false>},
+                       {"setMilliseconds", Set<&Parts::ms, false>}, {"setUTCFullYear", Set<&Parts::year, true>},
+                       {"setUTCMonth", Set<&Parts::month, true>}, {"setUTCDate", Set<&Parts::day, true>},
+                       {"setUTCHours", Set<&Parts::hours, true>}, {"setUTCMinutes", Set<&Parts::minutes, true>},
+                       {"setUTCSeconds", Set<&Parts::seconds, true>}});
 }
 
 }  // namespace ksx::swf

@@ -43,20 +43,15 @@ constexpr std::pair<const char*, int> kKeyCodes[] = {
 void InstallInputBuiltins(Vm& vm) {
   vm.keyObject_ = vm.makeObject();
   vm.defineValue(vm.global(), "Key", Value(vm.keyObject_));
-  vm.defineNative(vm.keyObject_, "isDown", IsDown);
-  vm.defineNative(vm.keyObject_, "getCode", GetCode);
-  vm.defineNative(vm.keyObject_, "getAscii", GetAscii);
-  vm.defineNative(vm.keyObject_, "isToggled", IsToggled);
-  vm.defineNative(vm.keyObject_, "addListener", AddListener);
-  vm.defineNative(vm.keyObject_, "removeListener", RemoveListener);
+  vm.defineNatives(vm.keyObject_, {{"isDown", IsDown}, {"getCode", GetCode}, {"getAscii", GetAscii},
+                                   {"isToggled", IsToggled}, {"addListener", AddListener},
+                                   {"removeListener", RemoveListener}});
   for (const auto& [name, code] : kKeyCodes) vm.defineValue(vm.keyObject_, name, Value(code));
 
   vm.mouseObject_ = vm.makeObject();
   vm.defineValue(vm.global(), "Mouse", Value(vm.mouseObject_));
-  vm.defineNative(vm.mouseObject_, "hide", Hide);
-  vm.defineNative(vm.mouseObject_, "show", Show);
-  vm.defineNative(vm.mouseObject_, "addListener", AddListener);
-  vm.defineNative(vm.mouseObject_, "removeListener", RemoveListener);
+  vm.defineNatives(vm.mouseObject_, {{"hide", Hide}, {"show", Show}, {"addListener", AddListener},
+                                     {"removeListener", RemoveListener}});
 }
 
 }  // namespace ksx::swf

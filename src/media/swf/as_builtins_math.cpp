@@ -38,32 +38,14 @@ Value Random(Vm& vm, Object*, std::span<const Value>) {
 void InstallMathBuiltins(Vm& vm) {
   Object* math = vm.makeObject();
   vm.defineValue(vm.global(), "Math", Value(math));
-  vm.defineNative(math, "abs", Unary<std::fabs>);
-  vm.defineNative(math, "acos", Unary<std::acos>);
-  vm.defineNative(math, "asin", Unary<std::asin>);
-  vm.defineNative(math, "atan", Unary<std::atan>);
-  vm.defineNative(math, "ceil", Unary<std::ceil>);
-  vm.defineNative(math, "cos", Unary<std::cos>);
-  vm.defineNative(math, "exp", Unary<std::exp>);
-  vm.defineNative(math, "floor", Unary<std::floor>);
-  vm.defineNative(math, "log", Unary<std::log>);
-  vm.defineNative(math, "round", Unary<Round>);
-  vm.defineNative(math, "sin", Unary<std::sin>);
-  vm.defineNative(math, "sqrt", Unary<std::sqrt>);
-  vm.defineNative(math, "tan", Unary<std::tan>);
-  vm.defineNative(math, "atan2", Atan2);
-  vm.defineNative(math, "pow", Pow);
-  vm.defineNative(math, "max", Max);
-  vm.defineNative(math, "min", Min);
-  vm.defineNative(math, "random", Random);
-  vm.defineValue(math, "PI", Value(M_PI));
-  vm.defineValue(math, "E", Value(M_E));
-  vm.defineValue(math, "LN2", Value(M_LN2));
-  vm.defineValue(math, "LN10", Value(M_LN10));
-  vm.defineValue(math, "LOG2E", Value(M_LOG2E));
-  vm.defineValue(math, "LOG10E", Value(M_LOG10E));
-  vm.defineValue(math, "SQRT1_2", Value(M_SQRT1_2));
-  vm.defineValue(math, "SQRT2", Value(M_SQRT2));
+  vm.defineNatives(math, {{"abs", Unary<std::fabs>}, {"acos", Unary<std::acos>}, {"asin", Unary<std::asin>},
+                          {"atan", Unary<std::atan>}, {"ceil", Unary<std::ceil>}, {"cos", Unary<std::cos>},
+                          {"exp", Unary<std::exp>}, {"floor", Unary<std::floor>}, {"log", Unary<std::log>},
+                          {"round", Unary<Round>}, {"sin", Unary<std::sin>}, {"sqrt", Unary<std::sqrt>},
+                          {"tan", Unary<std::tan>}, {"atan2", Atan2}, {"pow", Pow}, {"max", Max}, {"min", Min},
+                          {"random", Random}});
+  vm.defineValues(math, {{"PI", M_PI}, {"E", M_E}, {"LN2", M_LN2}, {"LN10", M_LN10}, {"LOG2E", M_LOG2E},
+                         {"LOG10E", M_LOG10E}, {"SQRT1_2", M_SQRT1_2}, {"SQRT2", M_SQRT2}});
 }
 
 }  // namespace ksx::swf

@@ -236,13 +236,11 @@ void InstallObjectBuiltins(Vm& vm) {
   Object* g = vm.global();
   Object* objectProto = vm.objectPrototype();
   vm.defineValue(g, "Object", Value(vm.makeFunction(ObjectConstructor, objectProto)));
-  vm.defineNative(objectProto, "toString", ObjectToString);
-  vm.defineNative(objectProto, "valueOf", ObjectValueOf);
-  vm.defineNative(objectProto, "hasOwnProperty", HasOwnProperty);
-  vm.defineNative(objectProto, "isPrototypeOf", IsPrototypeOf);
-  vm.defineNative(objectProto, "addProperty", AddProperty);
-  vm.defineNative(objectProto, "watch", [](Vm& v, Object*, std::span<const Value>) { return Unsupported(v, "Object.watch"); });
-  vm.defineNative(objectProto, "unwatch", [](Vm& v, Object*, std::span<const Value>) { return Unsupported(v, "Object.watch"); });
+  vm.defineNatives(objectProto, {{"toString", ObjectToString}, {"valueOf", ObjectValueOf},
+                                 {"hasOwnProperty", HasOwnProperty}, {"isPrototypeOf", IsPrototypeOf},
+                                 {"addProperty", AddProperty},
+                                 {"watch", [](Vm& v, Object*, std::span<const Value>) { return Unsupported(v, "Object.watch"); }},
+                                 {"unwatch", [](Vm& v, Object*, std::span<const Value>) { return Unsupported(v, "Object.watch"); }}});
   Object* objectCtor = vm.getMember(g, "Object").object;
   vm.defineNative(objectCtor, "registerClass",
                   [](Vm& v, Object*, std::span<const Value>) { return Unsupported(v, "Object.registerClass"); });
@@ -257,11 +255,8 @@ void InstallObjectBuiltins(Vm& vm) {
   Object* number = vm.makeFunction(NumberConstructor, vm.numberProto_);
   vm.defineValue(g, "Number", Value(number));
   vm.defineNative(vm.numberProto_, "toString", NumberToString);
-  vm.defineValue(number, "MAX_VALUE", Value(1.79769313486231e+308));
-  vm.defineValue(number, "MIN_VALUE", Value(4.94065645841247e-324));
-  vm.defineValue(number, "NaN", Value(NAN));
-  vm.defineValue(number, "POSITIVE_INFINITY", Value(INFINITY));
-  vm.defineValue(number, "NEGATIVE_INFINITY", Value(-INFINITY));
+  vm.defineValues(number, {{"MAX_VALUE", 1.79769313486231e+308}, {"MIN_VALUE", 4.94065645841247e-324}, {"NaN", NAN},
+                           {"POSITIVE_INFINITY", INFINITY}, {"NEGATIVE_INFINITY", -INFINITY}});
 
   vm.booleanProto_ = vm.newObject(ObjectClass::Boolean, objectProto);
   vm.booleanProto_->primitive = Value(false);
@@ -272,13 +267,8 @@ void InstallObjectBuiltins(Vm& vm) {
   vm.stringProto_->primitive = Value::Text("");
   vm.defineValue(g, "String", Value(vm.makeFunction(StringFunction, vm.stringProto_)));
 
-  vm.defineNative(g, "parseInt", ParseInt);
-  vm.defineNative(g, "parseFloat", ParseFloat);
-  vm.defineNative(g, "isNaN", IsNaN);
-  vm.defineNative(g, "isFinite", IsFinite);
-  vm.defineNative(g, "escape", Escape);
-  vm.defineNative(g, "unescape", Unescape);
-  vm.defineNative(g, "ASSetPropFlags", SetPropFlags);
+  vm.defineNatives(g, {{"parseInt", ParseInt}, {"parseFloat", ParseFloat}, {"isNaN", IsNaN}, {"isFinite", IsFinite},
+                       {"escape", Escape}, {"unescape", Unescape}, {"ASSetPropFlags", SetPropFlags}});
   vm.defineValue(g, "NaN", Value(NAN));
   vm.defineValue(g, "Infinity", Value(INFINITY));
   InstallMissing(vm, std::make_index_sequence<std::size(kMissing)>());

@@ -117,19 +117,10 @@ Value StringValue(Vm& vm, Object* self, std::span<const Value>) { return Value::
 
 void InstallStringBuiltins(Vm& vm) {
   Object* p = vm.stringProto_;
-  vm.defineNative(p, "charAt", CharAt);
-  vm.defineNative(p, "charCodeAt", CharCodeAt);
-  vm.defineNative(p, "indexOf", IndexOfText);
-  vm.defineNative(p, "lastIndexOf", LastIndexOf);
-  vm.defineNative(p, "substr", Substr);
-  vm.defineNative(p, "substring", Substring);
-  vm.defineNative(p, "slice", Slice);
-  vm.defineNative(p, "split", Split);
-  vm.defineNative(p, "toUpperCase", ToUpper);
-  vm.defineNative(p, "toLowerCase", ToLower);
-  vm.defineNative(p, "concat", Concat);
-  vm.defineNative(p, "toString", StringValue);
-  vm.defineNative(p, "valueOf", StringValue);
+  vm.defineNatives(p, {{"charAt", CharAt}, {"charCodeAt", CharCodeAt}, {"indexOf", IndexOfText},
+                       {"lastIndexOf", LastIndexOf}, {"substr", Substr}, {"substring", Substring}, {"slice", Slice},
+                       {"split", Split}, {"toUpperCase", ToUpper}, {"toLowerCase", ToLower}, {"concat", Concat},
+                       {"toString", StringValue}, {"valueOf", StringValue}});
   vm.defineNative(vm.getMember(vm.global(), "String").object, "fromCharCode", FromCharCode);
 }
 

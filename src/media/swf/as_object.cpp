@@ -7,16 +7,6 @@ namespace {
 constexpr size_t kIndexFrom = 12;
 }
 
-Property* PropertyMap::find(const Atom* key) {
-  if (!index_.empty()) {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &slots_[it->second];
-  }
-  for (Property& p : slots_)
-    if (p.key == key) return &p;
-  return nullptr;
-}
-
 Property& PropertyMap::add(const Atom* key, const Atom* name) {
   slots_.push_back(Property{key, name, Value(), 0, nullptr, nullptr});
   if (!index_.empty()) index_[key] = uint32_t(slots_.size() - 1);

@@ -29,7 +29,16 @@ struct Property {
 
 class PropertyMap {
  public:
-  Property* find(const Atom* key);
+  // Inline: every variable access comes through here, and most objects hold few names.
+  Property* find(const Atom* key) {
+    if (!index_.empty()) {
+      auto it = index_.find(key);
+      return it == index_.end() ? nullptr : &slots_[it->second];
+    }
+    for (Property& p : slots_)
+      if (p.key == key) return &p;
+    return nullptr;
+  }
   const Property* find(const Atom* key) const { return const_cast<PropertyMap*>(this)->find(key); }
   Property& add(const Atom* key, const Atom* name);
   bool remove(const Atom* key);

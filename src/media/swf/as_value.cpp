@@ -12,10 +12,12 @@ const Atom* AtomTable::intern(std::string_view text) {
   if (auto it = atoms_.find(text); it != atoms_.end()) return it->second.get();
   auto atom = std::make_unique<Atom>();
   atom->text = std::string(text);
-  atom->value = StringRef::Make(atom->text);
+  atom->owned = std::make_unique<StringData>();
+  atom->owned->text = atom->text;
+  atom->owned->atom = atom.get();
+  atom->value = StringRef::Borrow(atom->owned.get());
   atom->path = text.find_first_of("/:.") != std::string_view::npos;
   Atom* raw = atom.get();
-  raw->value.data()->atom = raw;
   atoms_.emplace(std::string_view(raw->text), std::move(atom));
   const std::string lower = AnsiLower(text);
   raw->folded = lower == text ? raw : intern(lower);

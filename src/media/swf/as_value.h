@@ -21,22 +21,25 @@ struct StringData {
   std::string text;
 };
 
+// A reference to a shared string. References to the texts of atoms are borrowed and not
+// counted (the pointer's low bit marks them): atoms live as long as the interpreter, and
+// pushing and popping names is then free of reference counting.
 class StringRef {
  public:
   StringRef() = default;
-  explicit StringRef(StringData* d) : d_(d) { if (d_) ++d_->refs; }
-  StringRef(const StringRef& o) : d_(o.d_) { if (d_) ++d_->refs; }
-  StringRef(StringRef&& o) noexcept : d_(o.d_) { o.d_ = nullptr; }
+  explicit StringRef(StringData* d) : bits_(uintptr_t(d)) { retain(); }
+  StringRef(const StringRef& o) : bits_(o.bits_) { retain(); }
+  StringRef(StringRef&& o) noexcept : bits_(std::exchange(o.bits_, 0)) {}
   StringRef& operator=(const StringRef& o) noexcept {
-    if (o.d_) ++o.d_->refs;
+    o.retain();
     release();
-    d_ = o.d_;
+    bits_ = o.bits_;
     return *this;
   }
   StringRef& operator=(StringRef&& o) noexcept {
     if (this != &o) {
       release();
-      d_ = std::exchange(o.d_, nullptr);
+      bits_ = std::exchange(o.bits_, 0);
     }
     return *this;
   }
@@ -46,21 +49,33 @@ class StringRef {
     d->text = std::move(text);
     return StringRef(d);
   }
-  const std::string& text() const { static const std::string kEmpty; return d_ ? d_->text : kEmpty; }
-  const Atom* atom() const { return d_ ? d_->atom : nullptr; }
-  StringData* data() const { return d_; }
+  // A reference that does not keep `d` alive: its owner must outlive every copy.
+  static StringRef Borrow(StringData* d) {
+    StringRef r;
+    r.bits_ = uintptr_t(d) | kBorrowed;
+    return r;
+  }
+  const std::string& text() const { static const std::string kEmpty; return bits_ ? data()->text : kEmpty; }
+  const Atom* atom() const { return bits_ ? data()->atom : nullptr; }
+  StringData* data() const { return reinterpret_cast<StringData*>(bits_ & ~kBorrowed); }
 
  private:
-  void release() {
-    if (d_ && --d_->refs == 0) delete d_;
+  static constexpr uintptr_t kBorrowed = 1;
+  bool counted() const { return bits_ && !(bits_ & kBorrowed); }
+  void retain() const {
+    if (counted()) ++data()->refs;
   }
-  StringData* d_ = nullptr;
+  void release() {
+    if (counted() && --data()->refs == 0) delete data();
+  }
+  uintptr_t bits_ = 0;
 };
 
 struct Atom {
   std::string text;
   const Atom* folded = this;  // the lower-case atom, the key when names ignore case
-  StringRef value;            // the same text as a string value
+  StringRef value;            // the same text as a string value, borrowed from `owned`
+  std::unique_ptr<StringData> owned;
   bool path = false;          // holds '/', ':' or '.': a target path, not a plain name
 };
 

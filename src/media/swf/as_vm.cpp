@@ -120,6 +120,14 @@ Object* Vm::makeFunction(NativeFunction f, Object* proto) {
 
 void Vm::defineNative(Object* on, std::string_view name, NativeFunction f) { defineValue(on, name, Value(makeFunction(f))); }
 
+void Vm::defineNatives(Object* on, std::initializer_list<std::pair<std::string_view, NativeFunction>> natives) {
+  for (const auto& [name, f] : natives) defineNative(on, name, f);
+}
+
+void Vm::defineValues(Object* on, std::initializer_list<std::pair<std::string_view, Value>> values) {
+  for (const auto& [name, v] : values) defineValue(on, name, v);
+}
+
 void Vm::defineValue(Object* on, std::string_view name, const Value& v, uint8_t flags) {
   const Atom* a = atom(name);
   Property* p = on->props.find(key(a));

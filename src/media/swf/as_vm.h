@@ -3,6 +3,7 @@
 // of frames, buttons, clip events and functions, with the scope chain, registers,
 // constant pools, exceptions and the built-in objects. Clip operations go to the stage.
 #include <algorithm>
+#include <initializer_list>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -139,6 +140,9 @@ class Vm {
   Object* newObject(ObjectClass cls, Object* proto);
   void defineNative(Object* on, std::string_view name, NativeFunction f);
   void defineValue(Object* on, std::string_view name, const Value& v, uint8_t flags = kDontEnum);
+  // Tables of the built-ins' methods and constants.
+  void defineNatives(Object* on, std::initializer_list<std::pair<std::string_view, NativeFunction>> natives);
+  void defineValues(Object* on, std::initializer_list<std::pair<std::string_view, Value>> values);
   Value construct(const Value& constructor, std::span<const Value> args);
   bool instanceOf(const Value& v, Object* constructor);
   std::string targetPath(DisplayObject* d);

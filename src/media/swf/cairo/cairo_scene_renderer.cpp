@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/swf/cairo/cairo_path.h"
 #include "media/swf/swf_render_table.h"
 
 namespace ksx::swf {
@@ -78,22 +79,6 @@ cairo_surface_t* BitmapSurface(Renderer& r, const Bitmap& b, const ColourTransfo
   cairo_surface_mark_dirty(s.get());
   slot = std::move(s);
   return slot.get();
-}
-
-void AddPath(cairo_t* cr, const Path& path) {
-  PointF pen;
-  for (const PathOp& op : path) {
-    if (op.kind == PathOp::Move) {
-      cairo_move_to(cr, op.to.x, op.to.y);
-    } else if (op.kind == PathOp::Line) {
-      cairo_line_to(cr, op.to.x, op.to.y);
-    } else {
-      const PointF c = op.control;
-      cairo_curve_to(cr, pen.x + 2.0 / 3 * (c.x - pen.x), pen.y + 2.0 / 3 * (c.y - pen.y),
-                     op.to.x + 2.0 / 3 * (c.x - op.to.x), op.to.y + 2.0 / 3 * (c.y - op.to.y), op.to.x, op.to.y);
-    }
-    pen = op.to;
-  }
 }
 
 // Sets the fill's paint as the source, in the shape's space (the current matrix).
