@@ -66,6 +66,10 @@ const ScriptCase kScripts[] = {
      "push 1000000000000 1 'Date'\nnewObject\npush 'd'\nstackSwap\nsetVariable\n"
      "push 'r' 0 'd'\ngetVariable\npush 'getUTCFullYear'\ncallMethod\nsetVariable",
      "r", "2001"},
+    {"a date past the range of times has no fields", 7,
+     "push 1e300 1 'Date'\nnewObject\npush 'd'\nstackSwap\nsetVariable\n"
+     "push 'r' 0 'd'\ngetVariable\npush 'getUTCFullYear'\ncallMethod\nsetVariable",
+     "r", "NaN"},
     {"bit operations", 7, "push 'r' 12 10\nbitXor\npush 1\nbitLShift\nsetVariable", "r", "12"},
 };
 
@@ -114,6 +118,8 @@ TEST(Scripts, TheHostSetsVariablesByPathAndScriptsSeeThem) {
   ASSERT_TRUE(player);
   player->setVariable("_root.box.v", "41");
   EXPECT_EQ(player->getVariable("/box:v"), "41");
+  player->setVariable("/box/w", "7");  // a slash path alone: its last part on the clip before it
+  EXPECT_EQ(player->getVariable("box.w"), "7");
   player->advanceTo(1000.0 / 12);
   EXPECT_EQ(player->getVariable("r"), "411");  // the host's value is text: + joins
 }

@@ -98,11 +98,11 @@ struct ActionRunner {
       }
       if (!clip) return;
       const double n = TextToNumber(s, 7);
-      if (!std::isnan(n)) vm.stage().gotoFrame(clip, int64_t(n) - 1 + bias, play);
+      if (!std::isnan(n)) vm.stage().gotoFrame(clip, SaturateTo<int64_t>(n - 1 + bias), play);
       else vm.stage().gotoLabel(clip, s, play);
       return;
     }
-    if (clip) vm.stage().gotoFrame(clip, int64_t(vm.toNumber(v)) - 1 + bias, play);
+    if (clip) vm.stage().gotoFrame(clip, SaturateTo<int64_t>(vm.toNumber(v) - 1 + bias), play);
   }
 
   std::shared_ptr<FunctionCode> readFunction(BitReader& in, bool v2) {
@@ -345,7 +345,7 @@ void ActionRunner::other(uint8_t op, BitReader& in) {
       if (!clip || !clip->timeline) break;
       const double n = TextToNumber(s, 7);
       std::optional<size_t> index;
-      if (!std::isnan(n) && n >= 1) index = size_t(n) - 1;
+      if (!std::isnan(n) && n >= 1) index = size_t(SaturateTo<uint32_t>(n)) - 1;
       else if (auto label = clip->timeline->labelFrame(s)) index = *label;
       if (!index || *index >= clip->timeline->frames.size()) break;
       for (const FrameCommand& c : clip->timeline->frames[*index])

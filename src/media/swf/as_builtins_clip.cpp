@@ -30,7 +30,7 @@ void Goto(Vm& vm, Object* self, const Value& frame, bool play) {
       vm.stage().gotoLabel(c, frame.string.text(), play);
       return;
     }
-    vm.stage().gotoFrame(c, int64_t(n) - 1, play);
+    vm.stage().gotoFrame(c, SaturateTo<int64_t>(n - 1), play);
     return;
   }
   vm.stage().gotoFrame(c, SaturateTo<int64_t>(vm.toNumber(frame)) - 1, play);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "base/numbers.h"
 #include "media/swf/as_vm.h"
 
 namespace ksx::swf {
@@ -11,7 +12,11 @@ struct Parts {
   double year, month, day, hours, minutes, seconds, ms, weekday;
 };
 
+// Times further than this from 1970 are not dates.
+constexpr double kMaxTimeMs = 8.64e15;
+
 Parts Split(double t, bool utc) {
+  if (!(std::fabs(t) <= kMaxTimeMs)) return {NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};
   const double secs = std::floor(t / 1000);
   const std::time_t tt = std::time_t(secs);
   std::tm tm{};
@@ -22,16 +27,20 @@ Parts Split(double t, bool utc) {
 }
 
 double Join(const Parts& p, bool utc) {
+  for (double field : {p.year, p.month, p.day, p.hours, p.minutes, p.seconds, p.ms})
+    if (!std::isfinite(field)) return NAN;
+  if (std::fabs(p.year) > 300000) return NAN;
   std::tm tm{};
-  tm.tm_year = int(p.year) - 1900;
-  tm.tm_mon = int(p.month);
-  tm.tm_mday = int(p.day);
-  tm.tm_hour = int(p.hours);
-  tm.tm_min = int(p.minutes);
-  tm.tm_sec = int(p.seconds);
+  tm.tm_year = SaturateTo<int>(p.year - 1900);
+  tm.tm_mon = SaturateTo<int>(p.month);
+  tm.tm_mday = SaturateTo<int>(p.day);
+  tm.tm_hour = SaturateTo<int>(p.hours);
+  tm.tm_min = SaturateTo<int>(p.minutes);
+  tm.tm_sec = SaturateTo<int>(p.seconds);
   tm.tm_isdst = -1;
   const std::time_t tt = utc ? timegm(&tm) : mktime(&tm);
-  return double(tt) * 1000 + p.ms;
+  const double t = double(tt) * 1000 + p.ms;
+  return std::fabs(t) <= kMaxTimeMs ? t : NAN;
 }
 
 double& Time(Object* self) {

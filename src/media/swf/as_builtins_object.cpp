@@ -86,9 +86,9 @@ Value NumberToString(Vm& vm, Object* self, std::span<const Value> args) {
   const double n = self ? vm.toNumber(self->primitive) : NAN;
   const int radix = args.empty() ? 10 : SaturateTo<int32_t>(vm.toNumber(args[0]));
   if (radix == 10 || radix < 2 || radix > 36 || !std::isfinite(n)) return Value::Text(NumberToText(n));
-  int64_t v = int64_t(n);
+  const int64_t v = SaturateTo<int64_t>(n);
   const bool negative = v < 0;
-  uint64_t u = negative ? uint64_t(-v) : uint64_t(v);
+  uint64_t u = negative ? 0 - uint64_t(v) : uint64_t(v);
   std::string out;
   do {
     out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[u % uint64_t(radix)]);

@@ -444,16 +444,21 @@ void Vm::setVariable(std::string_view path, DisplayObject* target, const Value& 
   if (!target) target = stage_.root();
   const size_t colon = path.rfind(':');
   const size_t dot = path.rfind('.');
-  const size_t split = colon != std::string_view::npos ? colon : dot;
+  // A slash path alone ("/clip/x") names its last part on the clip before it.
+  const size_t slash = colon == std::string_view::npos && dot == std::string_view::npos ? path.rfind('/')
+                                                                                          : std::string_view::npos;
+  const size_t split = colon != std::string_view::npos ? colon : dot != std::string_view::npos ? dot : slash;
   if (split != std::string_view::npos) {
     const std::string_view base = path.substr(0, split);
     const std::string_view name = path.substr(split + 1);
-    if (colon == std::string_view::npos) {
+    if (name.empty()) return;
+    if (split == dot) {
       Value at = getVariable(base, target);
       if (at.isObject()) setMember(at.object, atom(name), v);
       return;
     }
-    if (DisplayObject* clip = resolveTarget(base, target)) setMember(stage_.objectFor(clip), atom(name), v);
+    const std::string_view clipPath = split == slash && base.empty() ? std::string_view("/") : base;
+    if (DisplayObject* clip = resolveTarget(clipPath, target)) setMember(stage_.objectFor(clip), atom(name), v);
     return;
   }
   Frame f;

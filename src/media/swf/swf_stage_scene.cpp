@@ -19,7 +19,7 @@ TwipsRect Transform(const TwipsRect& r, const Matrix& m) {
     y0 = std::min(y0, c.y);
     y1 = std::max(y1, c.y);
   }
-  auto clampInt = [](double v) { return int32_t(std::clamp(v, -2e9, 2e9)); };
+  auto clampInt = [](double v) { return std::isnan(v) ? 0 : int32_t(std::clamp(v, -2e9, 2e9)); };
   return {clampInt(x0), clampInt(x1), clampInt(y0), clampInt(y1)};
 }
 
