@@ -507,10 +507,15 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         push(boolean(a < b));
         break;
       }
-      case 0x12: push(boolean(!truth(pop()))); break;
+      // One operand in, one result out: the result takes the operand's place.
+      case 0x12: {
+        Value& t = top();
+        t = boolean(!truth(t));
+        break;
+      }
       case 0x1C: {
-        const Value name = pop();
-        push(vm.lookup(f, nameOf(name)));
+        Value& t = top();
+        t = vm.lookup(f, nameOf(t));
         break;
       }
       case 0x1D: {
@@ -633,8 +638,12 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
         push(Value(vm.strictEquals(a, b)));
         break;
       }
-      case 0x50: push(Value(number(pop()) + 1)); break;
-      case 0x51: push(Value(number(pop()) - 1)); break;
+      case 0x50:
+      case 0x51: {
+        Value& t = top();
+        t = Value(number(t) + (op == 0x50 ? 1 : -1));
+        break;
+      }
       case 0x94: {
         const uint16_t size = in.u16();
         const Value target = pop();
