@@ -139,7 +139,7 @@ TEST(Scripts, AScriptThatNeverEndsIsStoppedAndTheMovieGoesOn) {
     ASSERT_TRUE(player);
     player->advanceTo(100);
     EXPECT_EQ(player->frameNum(), 1);
-    EXPECT_NE(std::find(r.unsupported.begin(), r.unsupported.end(), message), r.unsupported.end());
+    EXPECT_TRUE(r.reported(message));
   }
 }
 
@@ -152,7 +152,7 @@ TEST(Scripts, DeepRecursionIsStopped) {
   auto player = test::Play(w.finish(), r);
   ASSERT_TRUE(player);
   EXPECT_EQ(player->getVariable("r"), "");  // the script was stopped where it recursed
-  EXPECT_NE(std::find(r.unsupported.begin(), r.unsupported.end(), "script stopped: recursion too deep"), r.unsupported.end());
+  EXPECT_TRUE(r.reported("script stopped: recursion too deep"));
 }
 
 }  // namespace

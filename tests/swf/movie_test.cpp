@@ -148,7 +148,7 @@ TEST(SwfHostile, ASpriteThatHoldsItselfStopsAtTheNestingLimit) {
   player->advanceTo(1000);
   Surface32 s;
   player->render(s);
-  EXPECT_NE(std::find(r.unsupported.begin(), r.unsupported.end(), "clips nested too deeply"), r.unsupported.end());
+  EXPECT_TRUE(r.reported("clips nested too deeply"));
 }
 
 TEST(SwfHostile, AShapeOfAMillionEdgesIsSkipped) {
@@ -164,7 +164,7 @@ TEST(SwfHostile, AShapeOfAMillionEdgesIsSkipped) {
   ASSERT_TRUE(player);
   Surface32 out;
   player->render(out);
-  EXPECT_NE(std::find(r.unsupported.begin(), r.unsupported.end(), "shape with more edges than drawn"), r.unsupported.end());
+  EXPECT_TRUE(r.reported("shape with more edges than drawn"));
 }
 
 TEST(SwfHostile, AHugeBitmapBecomesAPlaceholder) {
@@ -188,7 +188,7 @@ TEST(SwfHostile, AHugeBitmapBecomesAPlaceholder) {
   Surface32 out;
   ASSERT_TRUE(player->render(out));
   EXPECT_EQ(out.pixels[50 * 100 + 50] & 0xFFFFFF, 0xC0C0C0u);
-  EXPECT_NE(std::find(r.unsupported.begin(), r.unsupported.end(), "bitmap larger than the picture ceiling"), r.unsupported.end());
+  EXPECT_TRUE(r.reported("bitmap larger than the picture ceiling"));
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST(SwfSound, AFormatWithoutADecoderIsReportedAndTheMovieGoesOn) {
   auto player = test::Play(MovieStarting(SoundTag(1, 2, 3, true, false, 1152, {0, 0, 0xFF, 0xFB, 0x90, 0x00})), r, &out);
   ASSERT_TRUE(player);
   EXPECT_TRUE(out.started.empty());
-  EXPECT_NE(std::find(r.unsupported.begin(), r.unsupported.end(), "MP3 sound"), r.unsupported.end());
+  EXPECT_TRUE(r.reported("MP3 sound"));
 }
 
 }  // namespace

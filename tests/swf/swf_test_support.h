@@ -3,6 +3,7 @@
 // asks of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ struct Recorded {
   std::vector<std::pair<std::string, std::string>> fsCommands;
   std::vector<std::pair<std::string, std::string>> urls;
   std::vector<std::string> unsupported;
+
+  bool reported(std::string_view what) const {
+    return std::find(unsupported.begin(), unsupported.end(), what) != unsupported.end();
+  }
 };
 
 inline std::unique_ptr<SwfPlayer> Play(const std::vector<uint8_t>& file, Recorded& r, SoundOutput* sound = nullptr) {

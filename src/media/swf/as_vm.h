@@ -3,8 +3,8 @@
 // of frames, buttons, clip events and functions, with the scope chain, registers,
 // constant pools, exceptions and the built-in objects. Clip operations go to the stage.
 #include <algorithm>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <span>
