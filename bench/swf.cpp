@@ -263,7 +263,7 @@ void BM_Loop(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_Loop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Loop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 bool Report(const char* name, const char* peer, const Best& best, double target) {
   if (best.failed || best.ours >= 1e9) {

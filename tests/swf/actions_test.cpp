@@ -128,6 +128,10 @@ TEST(Scripts, AScriptThatNeverEndsIsStoppedAndTheMovieGoesOn) {
   const std::pair<const char*, const char*> kEndless[] = {
       {"top:\njump top", "script stopped: it ran too long"},
       {"top:\npush 1 2 3 4 5 6 7 8\njump top", "script stopped: too many values on its stack"},
+      {"push 'i' 0\nsetVariable\n"
+       "top:\npush 'v' 'i'\ngetVariable\nadd2\npush 1\nsetVariable\n"
+       "push 'i' 'i'\ngetVariable\nincrement\nsetVariable\njump top",
+       "script stopped: too many names"},
   };
   for (const auto& [code, message] : kEndless) {
     SCOPED_TRACE(code);

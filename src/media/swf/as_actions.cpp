@@ -38,7 +38,17 @@ struct ActionRunner {
     return v.type == ValueType::Boolean ? v.boolean : vm.toBoolean(v);
   }
   Value boolean(bool b) { return vm.version() <= 4 ? Value(b ? 1 : 0) : Value(b); }
-  const Atom* nameOf(const Value& v) { return v.isString() ? vm.atoms().intern(v.string) : vm.atom(vm.toString(v)); }
+  [[gnu::always_inline]] const Atom* nameOf(const Value& v) {
+    if (v.isString() && v.string.atom()) [[likely]]
+      return v.string.atom();
+    return newName(v);
+  }
+  // Names made from values are how a script runs through the table of names.
+  [[gnu::noinline]] const Atom* newName(const Value& v) {
+    const Atom* name = v.isString() ? vm.atoms().intern(v.string) : vm.atom(vm.toString(v));
+    if (vm.atoms().full()) throw ScriptAbort{};
+    return name;
+  }
   std::string text(const Value& v) { return vm.toString(v); }
 
   // Characters of a text, bytes before version 6, UTF-8 sequences from it.
@@ -149,6 +159,14 @@ struct ActionRunner {
     Property* p = o->props.find(vm.key(name));
     const bool ok = p && !(p->flags & kDontDelete) && o->props.remove(vm.key(name));
     push(ok);
+  }
+
+  // A whole number indexing an array: its element is reached without making a name.
+  static std::optional<size_t> ArrayIndex(const Value& target, const Value& name) {
+    if (!target.isObject() || target.object->cls != ObjectClass::Array || !name.isNumber()) return std::nullopt;
+    const double n = name.number;
+    if (!(n >= 0 && n < double(kMaxArrayLength)) || n != std::floor(n)) return std::nullopt;
+    return size_t(n);
   }
 
   RangeResult run(size_t begin, size_t end);
@@ -587,14 +605,22 @@ RangeResult ActionRunner::run(size_t begin, size_t end) {
       case 0x4E: {
         const Value name = pop();
         const Value target = pop();
-        push(vm.getMember(target, nameOf(name)));
+        const std::vector<Value>* elements = target.isObject() ? &target.object->elements : nullptr;
+        if (auto i = ArrayIndex(target, name); i && *i < elements->size()) push(Value((*elements)[*i]));
+        else push(vm.getMember(target, nameOf(name)));
         break;
       }
       case 0x4F: {
         Value v = pop();
         const Value name = pop();
         const Value target = pop();
-        if (target.isObject()) vm.setMember(target.object, nameOf(name), v);
+        if (auto i = ArrayIndex(target, name)) {
+          std::vector<Value>& elements = target.object->elements;
+          if (*i >= elements.size()) elements.resize(*i + 1);
+          elements[*i] = std::move(v);
+        } else if (target.isObject()) {
+          vm.setMember(target.object, nameOf(name), v);
+        }
         break;
       }
       case 0x47: {

@@ -8,8 +8,18 @@
 
 namespace ksx::swf {
 
+AtomTable::AtomTable() {
+  overflow_.owned = std::make_unique<StringData>();
+  overflow_.owned->atom = &overflow_;
+  overflow_.value = StringRef::Borrow(overflow_.owned.get());
+}
+
 const Atom* AtomTable::intern(std::string_view text) {
   if (auto it = atoms_.find(text); it != atoms_.end()) return it->second.get();
+  if (atoms_.size() >= kMaxAtoms) {
+    full_ = true;
+    return &overflow_;
+  }
   auto atom = std::make_unique<Atom>();
   atom->text = std::string(text);
   atom->owned = std::make_unique<StringData>();

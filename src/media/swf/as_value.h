@@ -79,14 +79,22 @@ struct Atom {
   bool path = false;          // holds '/', ':' or '.': a target path, not a plain name
 };
 
+// Names are never freed, so a script making new ones in a loop is stopped at this many.
+inline constexpr size_t kMaxAtoms = 100'000;
+
 class AtomTable {
  public:
+  AtomTable();
+  // Past the ceiling a new name gets one stand-in atom, and the table reports itself full.
   const Atom* intern(std::string_view text);
   const Atom* intern(const StringRef& s) { return s.atom() ? s.atom() : internText(s); }
   size_t size() const { return atoms_.size(); }
+  bool full() const { return full_; }
 
  private:
   const Atom* internText(const StringRef& s);
+  Atom overflow_;
+  bool full_ = false;
   std::unordered_map<std::string_view, std::unique_ptr<Atom>> atoms_;
 };
 

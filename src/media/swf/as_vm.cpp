@@ -36,8 +36,6 @@ std::optional<size_t> IndexOf(std::string_view name) {
   return v;
 }
 
-// Arrays grow through indexes up to this; larger indexes become plain properties.
-constexpr size_t kMaxArrayLength = 1 << 22;
 
 bool IsDisplay(const Object* o) {
   return o->cls == ObjectClass::Clip || o->cls == ObjectClass::Button || o->cls == ObjectClass::TextField;
@@ -630,20 +628,26 @@ std::vector<Value> Vm::popArgs(ValueStack& stack, double count) {
   return args;
 }
 
+void Vm::stopped() {
+  // Past the frame's budget, or with the names used up, the movie's scripts stay off.
+  if (actions_ > kMaxActionsPerFrame) report("script stopped: it ran too long");
+  else if (atoms_.full()) report("script stopped: too many names");
+  else return;
+  scriptsOff_ = true;
+}
+
 Value Vm::invoke(const Value& function, Object* self, std::span<const Value> args) {
   try {
     return call(function, self, args);
   } catch (const ScriptAbort&) {
-    if (actions_ > kMaxActionsPerFrame) {
-      report("script stopped: it ran too long");
-      scriptsOff_ = true;
-    }
+    stopped();
   } catch (const ScriptThrow&) {
   }
   return {};
 }
 
 void Vm::runBlock(std::span<const uint8_t> code, DisplayObject* target) {
+  if (atoms_.full()) stopped();
   if (scriptsOff_ || code.empty()) return;
   Frame f;
   f.target = f.home = target ? target : stage_.root();
@@ -652,10 +656,7 @@ void Vm::runBlock(std::span<const uint8_t> code, DisplayObject* target) {
   try {
     execute(f, code);
   } catch (const ScriptAbort&) {
-    if (actions_ > kMaxActionsPerFrame) {
-      report("script stopped: it ran too long");
-      scriptsOff_ = true;
-    }
+    stopped();
   } catch (const ScriptThrow&) {
     // An exception no try block caught ends the script.
   }

@@ -23,6 +23,8 @@ class ValueStack;
 // switched off, as the authoring player offered for a script that hangs.
 inline constexpr uint64_t kMaxActionsPerFrame = 40'000'000;
 inline constexpr int32_t kMaxCallDepth = 256;
+// Arrays grow through indexes up to this; larger indexes become plain properties.
+inline constexpr size_t kMaxArrayLength = 1 << 22;
 
 // What the interpreter asks of the stage.
 class StageHooks {
@@ -165,6 +167,8 @@ class Vm {
   // A frame's actions run by the Call action, inside the running script.
   void runNested(std::span<const uint8_t> code, DisplayObject* target);
   Value callScript(Object* fn, Object* self, std::span<const Value> args);
+  // After a script was stopped: reports why, and switches scripts off when it must.
+  void stopped();
   Value lookup(Frame& f, const Atom* name);
   void assign(Frame& f, const Atom* name, const Value& v);
   Object* defineFunction(Frame& f, std::shared_ptr<FunctionCode> code);
