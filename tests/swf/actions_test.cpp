@@ -54,6 +54,13 @@ const ScriptCase kScripts[] = {
      "push 3 1 2 3\ninitArray\npush 'a'\nstackSwap\nsetVariable\npush 9 1 'a'\ngetVariable\npush 'push'\ncallMethod\npop\n"
      "push 'r' '-' 1 'a'\ngetVariable\npush 'join'\ncallMethod\nsetVariable",
      "r", "2-1-3-9"},
+    {"arrays by index: whole numbers are elements, fractions are names",
+     7,
+     "push 3 1 2 3\ninitArray\npush 'a'\nstackSwap\nsetVariable\n"
+     "push 'a'\ngetVariable\npush 5 'x'\nsetMember\npush 'a'\ngetVariable\npush 1.5 'y'\nsetMember\n"
+     "push 'r' 'a'\ngetVariable\npush 1\ngetMember\npush 'a'\ngetVariable\npush 'length'\ngetMember\nadd2\n"
+     "push 'a'\ngetVariable\npush '1.5'\ngetMember\nadd2\nsetVariable",
+     "r", "7y"},
     {"string methods",
      7, "push 'r' 2 1 2 'Hello'\npush 'substr'\ncallMethod\nsetVariable", "r", "el"},
     {"Math", 7, "push 'r' 10 2 2 'Math'\ngetVariable\npush 'pow'\ncallMethod\nsetVariable", "r", "1024"},
