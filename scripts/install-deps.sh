@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libpng-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libuemf-dev libpixman-1-dev
   fonts-liberation fonts-dejavu-core
-  nlohmann-json3-dev
+  nlohmann-json3-dev liblzma-dev libcairo2-dev
   libjpeg-turbo-progs imagemagick
   libsdl2-dev libx11-dev libxext-dev libxfixes-dev xvfb xauth xfonts-base zenity xdg-utils
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavfilter-dev libavutil-dev
