@@ -222,15 +222,6 @@ Fd SubFolder(int parent, const std::string& name) {
   return Fd(openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-mode_t CurrentUmask() {
-  static const mode_t mask = [] {
-    const mode_t m = umask(022);
-    umask(m);
-    return m;
-  }();
-  return mask;
-}
-
 void ApplyDateAndAttributes(int fd, const CabinetEntry& e) {
   std::tm local{};
   local.tm_year = e.year - 1900;
@@ -247,9 +238,7 @@ void ApplyDateAndAttributes(int fd, const CabinetEntry& e) {
   }
   // Read-only is the one stored attribute a Linux file can carry; nothing is made
   // executable.
-  mode_t mode = 0666 & ~CurrentUmask();
-  if (e.attributes & kCabinetReadOnly) mode &= ~mode_t(0222);
-  fchmod(fd, mode);
+  fchmod(fd, e.attributes & kCabinetReadOnly ? 0444 : 0644);
 }
 
 std::string TempName() {
