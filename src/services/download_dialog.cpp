@@ -1,8 +1,11 @@
 #include "services/download_dialog.h"
 
+#include <chrono>
 #include <thread>
 
 namespace ksx {
+
+void UnattendedDownloadUi::wait(int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 DownloadReport RunDownloadDialog(DownloadQueue& queue, const NetModule& net, DownloadUi& ui,
                                  const DownloadOptions& options) {

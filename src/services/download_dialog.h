@@ -29,6 +29,18 @@ class DownloadUi {
   virtual void wait(int32_t ms) = 0;
 };
 
+// For tools without a person at hand: nothing shown, no log-in (only one written in
+// the address), no retry.
+class UnattendedDownloadUi final : public DownloadUi {
+ public:
+  void show(const DownloadView&) override {}
+  bool cancelPressed() override { return false; }
+  bool confirmCancel() override { return false; }
+  std::optional<Login> askLogin(const LoginPrompt&) override { return std::nullopt; }
+  bool askRetry(const std::string&, bool) override { return false; }
+  void wait(int32_t ms) override;
+};
+
 enum class DownloadEnd { Done, Cancelled, Failed };
 
 struct DownloadReport {
