@@ -62,8 +62,8 @@ class FileOutput final : public PdfOutput {
   int fd_;
 };
 
-// A CUPS job fed as the PDF is written, on a connection of its own so that an abort
-// can drop the document and cancel the job.
+// A CUPS job fed as the PDF is written, on a connection of its own to the scheduler
+// so that an abort can drop the document and cancel the job.
 class CupsOutput final : public PdfOutput {
  public:
   static std::unique_ptr<CupsOutput> Start(const std::string& printer, const std::string& title, std::string* error) {
@@ -74,9 +74,10 @@ class CupsOutput final : public PdfOutput {
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.c_str(), nullptr);
     if (!dest) return fail("no printer named " + printer);
     std::unique_ptr<CupsOutput> out(new CupsOutput(dest));
-    out->http_ = cupsConnectDest(dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr);
+    out->http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
     if (!out->http_) return fail("cannot reach the printer " + printer + ": " + cupsLastErrorString());
     out->info_ = cupsCopyDestInfo(out->http_, dest);
+    if (!out->info_) return fail("cannot reach the printer " + printer + ": " + cupsLastErrorString());
     const char* name = title.empty() ? nullptr : title.c_str();
     if (cupsCreateDestJob(out->http_, dest, out->info_, &out->job_, name, 0, nullptr) > IPP_STATUS_OK_CONFLICTING) {
       return fail("the printer " + printer + " refused the job: " + cupsLastErrorString());
