@@ -179,7 +179,7 @@ class Scheduler {
  public:
   explicit Scheduler(const fs::path& dir) : dir_(dir) {
     for (const char* sub : {"spool", "cache", "state", "log", "run"}) fs::create_directories(dir / sub);
-    std::ofstream(dir / "cupsd.conf") << "Listen " << socket() << "\nLogLevel warn\nDefaultAuthType None\n"
+    std::ofstream(dir / "cupsd.conf") << "Listen " << socket() << "\nLogLevel warn\nPreserveJobFiles Yes\nDefaultAuthType None\n"
                                       << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n";
     std::ofstream(dir / "cups-files.conf")
         << "FileDevice Yes\nServerRoot " << dir.string() << "\nRequestRoot " << (dir / "spool").string()
@@ -200,6 +200,8 @@ class Scheduler {
   }
   bool running() const { return pid_ && fs::exists(socket()); }
   std::string socket() const { return (dir_ / "run" / "cups.sock").string(); }
+  // The document of the first job, as the scheduler spooled it.
+  fs::path firstDocument() const { return dir_ / "spool" / "d00001-001"; }
 
  private:
   fs::path dir_;
@@ -229,12 +231,11 @@ TEST_F(PrintTest, ARealSchedulerReceivesTheJob) {
   dialogs_.queueAnswer(AnswerKind::Printer, "testq");
   const PrintOutcome outcome = service.printPicture(TwoColours(200, 100), std::nullopt, 100);
   ASSERT_EQ(outcome.result, PrintResult::Printed) << outcome.error;
-  for (int i = 0; i < 200 && !(fs::exists(received) && fs::file_size(received) > 0); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(fs::exists(received));
-  EXPECT_EQ(test::ReadTextFile(received).substr(0, 5), "%PDF-");
-  EXPECT_EQ(PageCount(received), 1);
+  const fs::path spooled = scheduler.firstDocument();
+  for (int i = 0; i < 200 && !fs::exists(spooled); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(spooled));
+  EXPECT_EQ(test::ReadTextFile(spooled).substr(0, 5), "%PDF-");
+  EXPECT_EQ(PageCount(spooled), 1);
   unsetenv("CUPS_SERVER");
 }
 
