@@ -169,6 +169,8 @@ class OpenedCabinet {
       fail(CabinetError::AllocFail, Diagnostic("FDICreate()", CabinetError::AllocFail));
       return;
     }
+    // A 4 KB input buffer (the default) costs a read every few blocks.
+    decompressor_->set_param(decompressor_, MSCABD_PARAM_DECOMPBUF, 1 << 16);
     cabinet_ = decompressor_->open(decompressor_, path.c_str());
     if (!cabinet_) {
       const CabinetError e = FromMspack(decompressor_->last_error(decompressor_));
