@@ -18,9 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Best {
-  double ours = 1e9, peer = 1e9;
-} gBest;
+BestTimes gBest;
 
 const fs::path kFolder = fs::temp_directory_path() / "ksx-bench-cabinet";
 
@@ -43,10 +41,6 @@ fs::path Cabinet() {
   return cab;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_GcabExtract(benchmark::State& state) {
   const fs::path cab = Cabinet();
   for (auto _ : state) {
@@ -54,7 +48,7 @@ void BM_GcabExtract(benchmark::State& state) {
     fs::create_directories(kFolder / "peer");
     const auto start = std::chrono::steady_clock::now();
     std::system(("cd '" + (kFolder / "peer").string() + "' && gcab -x '" + cab.string() + "'").c_str());
-    const double s = Seconds(start);
+    const double s = SecondsSince(start);
     state.SetIterationTime(s);
     gBest.peer = std::min(gBest.peer, s);
   }
@@ -67,7 +61,7 @@ void BM_ExtractCabinet(benchmark::State& state) {
     fs::remove_all(kFolder / "ours");
     const auto start = std::chrono::steady_clock::now();
     const CabinetExtraction x = ExtractCabinet(cab.string(), (kFolder / "ours").string());
-    const double s = Seconds(start);
+    const double s = SecondsSince(start);
     if (!x.ok()) state.SkipWithError(x.diagnostic.c_str());
     state.SetIterationTime(s);
     gBest.ours = std::min(gBest.ours, s);

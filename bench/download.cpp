@@ -20,9 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int64_t kBytes = 200'000'000;
 
-struct Best {
-  double ours = 1e9, peer = 1e9;
-} gBest;
+BestTimes gBest;
 
 test::HttpTestServer& Server() {
   static test::HttpTestServer server([](const test::HttpRequest&) {
@@ -34,10 +32,6 @@ test::HttpTestServer& Server() {
 }
 
 const fs::path kFile = fs::temp_directory_path() / "ksx-bench-download.bin";
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_CurlAlone(benchmark::State& state) {
   const std::string url = Server().url("/file");
@@ -51,7 +45,7 @@ void BM_CurlAlone(benchmark::State& state) {
     curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     std::fclose(out);
-    const double s = Seconds(start);
+    const double s = SecondsSince(start);
     state.SetIterationTime(s);
     gBest.peer = std::min(gBest.peer, s);
     fs::remove(kFile);
@@ -67,7 +61,7 @@ void BM_DownloadDialog(benchmark::State& state) {
     queue.add(Server().url("/file"), kFile.string());
     UnattendedDownloadUi ui;
     const DownloadReport report = RunDownloadDialog(queue, *net, ui);
-    const double s = Seconds(start);
+    const double s = SecondsSince(start);
     if (report.end != DownloadEnd::Done) state.SkipWithError(report.error.c_str());
     state.SetIterationTime(s);
     gBest.ours = std::min(gBest.ours, s);

@@ -19,9 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Best {
-  double ours = 1e9, peer = 1e9;
-} gBest;
+BestTimes gBest;
 
 const fs::path kFolder = fs::temp_directory_path() / "ksx-bench-print";
 
@@ -34,10 +32,6 @@ const Surface32& Page() {
     return s;
   }();
   return page;
-}
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_CairoAlone(benchmark::State& state) {
@@ -58,7 +52,7 @@ void BM_CairoAlone(benchmark::State& state) {
     cairo_destroy(cr);
     cairo_surface_destroy(image);
     cairo_surface_destroy(pdf);
-    const double s = Seconds(start);
+    const double s = SecondsSince(start);
     state.SetIterationTime(s);
     gBest.peer = std::min(gBest.peer, s);
   }
@@ -74,7 +68,7 @@ void BM_PrintPage(benchmark::State& state) {
     dialogs.queueAnswer(AnswerKind::Printer, "bench");
     const auto start = std::chrono::steady_clock::now();
     const PrintOutcome outcome = service.printPicture(Page(), std::nullopt, 100);
-    const double s = Seconds(start);
+    const double s = SecondsSince(start);
     if (outcome.result != PrintResult::Printed) state.SkipWithError(outcome.error.c_str());
     state.SetIterationTime(s);
     gBest.ours = std::min(gBest.ours, s);
