@@ -20,6 +20,8 @@
 #include "cli/project/project_tools.h"
 #include "cli/project/support_table.h"
 #include "script/compiler.h"
+#include "services/cabinet.h"
+#include "services/download_dialog.h"
 
 namespace {
 
@@ -47,6 +49,10 @@ Commands:
       compile script texts and print the compiler's messages
   support [--markdown]
       print what the player supports of kinds, commands, functions and transitions
+  fetch URL -o FILE
+      download an http, https or ftp address into FILE
+  cab list|extract CAB [DIR]
+      list a cabinet, or extract it into DIR (default: the current folder)
 
 Run 'ksdtool COMMAND --help' for the details of a command.
 Exit status: 0 success, 1 failure, 2 usage error.
@@ -131,6 +137,24 @@ transition, whether the player supports it yet: one JSON line each, {"group",
 "number" (not for functions), "name", "supported"}.
 
   --markdown    print the table the README shows instead
+)";
+
+constexpr const char* kFetchHelp = R"(Usage: ksdtool fetch URL -o FILE
+
+Downloads URL (http, https or ftp; a user name and password may be written in it)
+into FILE the way the player's download dialog does: at most 10 redirects,
+certificates checked, FILE replaced only once the download is complete. The
+reason of a failure goes to the standard error, without any password.
+)";
+
+constexpr const char* kCabHelp = R"(Usage: ksdtool cab list CAB
+       ksdtool cab extract CAB [DIR]
+
+list     prints one line per file: size, date, time, attributes (R read-only,
+         H hidden, S system, A archive) and the stored name.
+extract  writes every file into DIR (default: the current folder) with its stored
+         date; names that would leave DIR are refused and nothing is written. An
+         INF script found is reported, never run.
 )";
 
 int Usage(const std::string& message, const char* help) {
@@ -364,6 +388,64 @@ int Check(const std::vector<std::string>& argv) {
   return status;
 }
 
+int Fetch(const std::vector<std::string>& argv) {
+  Args args = Parse(argv, {"-o"}, {});
+  if (args.help) return std::cout << kFetchHelp, kOk;
+  if (!args.error.empty()) return Usage(args.error, kFetchHelp);
+  if (args.positional.size() != 1) return Usage("fetch takes one address", kFetchHelp);
+  const auto out = args.value("-o");
+  if (!out) return Usage("fetch needs -o FILE", kFetchHelp);
+  std::string why;
+  const NetModule* net = LoadNetModule(&why);
+  if (!net) return Failure("cannot load the network module: " + why);
+  DownloadQueue queue;
+  queue.add(args.positional[0], *out);
+  UnattendedDownloadUi ui;
+  const DownloadReport report = RunDownloadDialog(queue, *net, ui);
+  return report.end == DownloadEnd::Done ? kOk : Failure(report.error);
+}
+
+std::string CabAttributes(uint16_t a) {
+  std::string s = "----";
+  if (a & 0x01) s[0] = 'R';
+  if (a & 0x02) s[1] = 'H';
+  if (a & 0x04) s[2] = 'S';
+  if (a & 0x20) s[3] = 'A';
+  return s;
+}
+
+int Cab(const std::vector<std::string>& argv) {
+  Args args = Parse(argv, {}, {});
+  if (args.help) return std::cout << kCabHelp, kOk;
+  if (!args.error.empty()) return Usage(args.error, kCabHelp);
+  const size_t n = args.positional.size();
+  const bool list = n == 2 && args.positional[0] == "list";
+  const bool extract = (n == 2 || n == 3) && args.positional[0] == "extract";
+  if (!list && !extract) return Usage("cab takes list CAB or extract CAB [DIR]", kCabHelp);
+  const std::string& cabinet = args.positional[1];
+  if (list) {
+    const CabinetListing listing = ListCabinet(cabinet);
+    if (listing.error != CabinetError::None) return Failure(listing.diagnostic);
+    for (const CabinetEntry& e : listing.entries) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%12llu %04d-%02d-%02d %02d:%02d:%02d %s ", (unsigned long long)e.size, e.year,
+                    e.month, e.day, e.hour, e.minute, e.second, CabAttributes(e.attributes).c_str());
+      std::cout << line << e.name << "\n";
+    }
+    return kOk;
+  }
+  const CabinetExtraction x = ExtractCabinet(cabinet, n == 3 ? args.positional[2] : ".", [](const CabinetNotice& notice) {
+    if (notice.kind == CabinetNotification::CloseFileInfo) std::cout << notice.target << "\n";
+    return NoticeReply::Continue;
+  });
+  if (!x.ok()) return Failure(x.diagnostic + (x.detail.empty() ? "" : ": " + x.detail));
+  if (!x.infPath.empty()) {
+    std::cout << "INF script " << x.infPath << " not run ("
+              << (x.inf ? AnsiToUtf8(DescribeInf(*x.inf)) : std::string("unreadable")) << ")\n";
+  }
+  return kOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -378,5 +460,7 @@ int main(int argc, char** argv) {
   if (command == "scan") return Scan(args);
   if (command == "check") return Check(args);
   if (command == "support") return Support(args);
+  if (command == "fetch") return Fetch(args);
+  if (command == "cab") return Cab(args);
   return Usage("unknown command " + command, kMainHelp);
 }

@@ -65,4 +65,16 @@ std::string_view ButtonLabel(MessageResult result) {
   return "";
 }
 
+namespace {
+
+class SilentProgressBox final : public ProgressBox {
+ public:
+  void show(const ProgressView&) override {}
+  bool cancelled() override { return false; }
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressBox> Dialogs::openProgress(const std::string&) { return std::make_unique<SilentProgressBox>(); }
+
 }  // namespace ksx

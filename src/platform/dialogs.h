@@ -1,8 +1,13 @@
 #pragma once
 // Boxes the user answers. Texts are Windows-1252; the implementation converts them.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/login.h"
 
 namespace ksx {
 
@@ -29,12 +34,55 @@ int32_t CancelIndex(MessageButtons buttons);
 // The words on the button that gives `result` ("OK", "Try Again", ...).
 std::string_view ButtonLabel(MessageResult result);
 
+// The print dialog: a list of printers, and "print to file" where the caller offers it.
+struct PrinterRequest {
+  std::string title;
+  std::vector<std::string> printers;  // the first is the default
+  bool offerFile = false;
+};
+struct PrinterChoice {
+  std::string printer;  // empty when printing to a file
+  bool toFile = false;
+};
+
+struct SaveFileRequest {
+  std::string title;
+  std::string suggestedName;
+};
+
+// The log-in prompt of a download; the text names the server, never a password.
+struct LoginRequest {
+  std::string title;
+  std::string text;
+};
+
+// A progress window the caller feeds: some lines of text and a bar.
+struct ProgressView {
+  std::string text;     // lines separated by '\n'
+  int32_t percent = -1;  // 0..100; -1 when there is nothing to measure
+};
+
+class ProgressBox {
+ public:
+  virtual ~ProgressBox() = default;  // closes the window
+  virtual void show(const ProgressView& view) = 0;
+  // True once the user has pressed Cancel or closed the window (it is gone then).
+  virtual bool cancelled() = 0;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
   // Shows the box and returns the button pressed. Closing a box without pressing a
   // button gives Cancel where the box has one, else its default button.
   virtual MessageResult message(const MessageBoxRequest& request) = 0;
+  // Each of these gives none when cancelled; where a front end has no such dialog it
+  // is cancelled.
+  virtual std::optional<PrinterChoice> choosePrinter(const PrinterRequest&) { return std::nullopt; }
+  virtual std::optional<std::string> chooseSaveFile(const SaveFileRequest&) { return std::nullopt; }
+  virtual std::optional<Login> askLogin(const LoginRequest&) { return std::nullopt; }
+  // Never null: a front end without a window of its own gives a box that shows nothing.
+  virtual std::unique_ptr<ProgressBox> openProgress(const std::string& title);
 };
 
 }  // namespace ksx

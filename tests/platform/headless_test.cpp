@@ -266,6 +266,34 @@ TEST(HeadlessDialogs, PickerAnswersQueuePerKind) {
   EXPECT_TRUE(sink.lines.empty());
 }
 
+TEST(HeadlessDialogs, PrinterAndLogInAnswers) {
+  LinesSink sink;
+  HeadlessDialogs dialogs(sink);
+  PrinterRequest noFile{"Print", {"laser"}, false};
+  PrinterRequest withFile{"Print", {}, true};
+  dialogs.queueAnswer(AnswerKind::Printer, "file");
+  dialogs.queueAnswer(AnswerKind::Printer, "file");
+  dialogs.queueAnswer(AnswerKind::Printer, "Office Laser");
+  EXPECT_FALSE(dialogs.choosePrinter(noFile));  // print to file is not offered there
+  std::optional<PrinterChoice> toFile = dialogs.choosePrinter(withFile);
+  ASSERT_TRUE(toFile);
+  EXPECT_TRUE(toFile->toFile);
+  std::optional<PrinterChoice> named = dialogs.choosePrinter(noFile);
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->printer, "Office Laser");
+  EXPECT_FALSE(dialogs.choosePrinter(noFile));  // unanswered: cancelled
+
+  dialogs.queueAnswer(AnswerKind::Password, "me:se:cret");
+  dialogs.queueAnswer(AnswerKind::Password, "");
+  std::optional<Login> login = dialogs.askLogin({"Download", "The server x asks"});
+  ASSERT_TRUE(login);
+  EXPECT_EQ(login->user, "me");
+  EXPECT_EQ(login->password, "se:cret");
+  EXPECT_FALSE(dialogs.askLogin({}));
+  EXPECT_FALSE(dialogs.askLogin({}));
+  EXPECT_TRUE(sink.lines.empty());
+}
+
 TEST(MessageButtons, ResultsAndDefaults) {
   EXPECT_EQ(ButtonCount(MessageButtons::YesNoCancel), 3);
   EXPECT_EQ(ButtonResult(MessageButtons::YesNoCancel, 1), MessageResult::No);

@@ -122,8 +122,11 @@ struct LineParser {
       }
       if (!atEnd()) return fail("unexpected text after the button");
       e.text = button;
+    } else if (kind == "printer" || kind == "password") {
+      e.answerKind = kind == "printer" ? AnswerKind::Printer : AnswerKind::Password;
+      e.text = Utf8ToAnsi(Trim(value));
     } else {
-      return fail("unknown answer kind '" + kind + "' (file, folder, color, font, button)");
+      return fail("unknown answer kind '" + kind + "' (file, folder, color, font, button, printer, password)");
     }
     return true;
   }

@@ -41,6 +41,28 @@ MessageResult HeadlessDialogs::message(const MessageBoxRequest& request) {
   return DefaultResult(request);
 }
 
+std::optional<PrinterChoice> HeadlessDialogs::choosePrinter(const PrinterRequest& request) {
+  std::optional<std::string> answer = takeAnswer(AnswerKind::Printer);
+  if (!answer || answer->empty()) return std::nullopt;
+  if (*answer == "file") return request.offerFile ? std::optional<PrinterChoice>(PrinterChoice{{}, true}) : std::nullopt;
+  return PrinterChoice{*answer, false};
+}
+
+std::optional<std::string> HeadlessDialogs::chooseSaveFile(const SaveFileRequest&) {
+  std::optional<std::string> answer = takeAnswer(AnswerKind::File);
+  if (!answer || answer->empty()) return std::nullopt;
+  return answer;
+}
+
+std::optional<Login> HeadlessDialogs::askLogin(const LoginRequest&) {
+  std::optional<std::string> answer = takeAnswer(AnswerKind::Password);
+  if (!answer || answer->empty()) return std::nullopt;
+  const size_t colon = answer->find(':');
+  Login login(answer->substr(0, colon), colon == std::string::npos ? "" : answer->substr(colon + 1));
+  explicit_bzero(answer->data(), answer->size());
+  return login;
+}
+
 void HeadlessDialogs::queueAnswer(AnswerKind kind, std::string value) {
   answers_[size_t(kind)].push_back(std::move(value));
 }

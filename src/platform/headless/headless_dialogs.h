@@ -13,8 +13,8 @@
 
 namespace ksx {
 
-enum class AnswerKind { File, Folder, Color, Font, Button };
-inline constexpr size_t kAnswerKinds = 5;
+enum class AnswerKind { File, Folder, Color, Font, Button, Printer, Password };
+inline constexpr size_t kAnswerKinds = 7;
 
 class HeadlessDialogs final : public Dialogs {
  public:
@@ -26,6 +26,11 @@ class HeadlessDialogs final : public Dialogs {
   void setWait(Wait wait) { wait_ = std::move(wait); }
 
   MessageResult message(const MessageBoxRequest& request) override;
+  // A printer answer names the printer, or is "file" (only where the dialog offers it);
+  // a password answer is "USER:PASSWORD". Empty answers cancel.
+  std::optional<PrinterChoice> choosePrinter(const PrinterRequest& request) override;
+  std::optional<std::string> chooseSaveFile(const SaveFileRequest& request) override;
+  std::optional<Login> askLogin(const LoginRequest& request) override;
 
   // Queues the answer for the next dialog of that kind (Windows-1252; for buttons one of
   // "ok", "cancel", "yes", "no", "abort", "retry", "ignore", "tryagain", "continue").

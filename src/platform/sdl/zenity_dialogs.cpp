@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -153,23 +156,23 @@ std::optional<MessageResult> ZenityOutcome(const MessageBoxRequest& request, int
   }
 }
 
-std::unique_ptr<ZenityBox> ZenityBox::Start(const std::string& zenityPath, const MessageBoxRequest& request,
-                                            uint64_t parentWindow, int64_t nowMs) {
-  if (zenityPath.empty()) return nullptr;
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return nullptr;
-  fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+namespace {
 
-  std::vector<std::string> args = ZenityArguments(request, parentWindow);
+// Starts zenity with `args`, its input from `input` (or nothing), its output into
+// `output`; 0 when it cannot start.
+pid_t SpawnZenity(const std::string& zenityPath, std::vector<std::string> args, int input, int output) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(zenityPath.c_str()));
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  if (input >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
   // GTK's chatter about parents and themes is no concern of the player's.
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> env = ZenityEnvironment();
@@ -177,10 +180,22 @@ std::unique_ptr<ZenityBox> ZenityBox::Start(const std::string& zenityPath, const
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = 0;
-  int failed = posix_spawn(&pid, zenityPath.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int failed = posix_spawn(&pid, zenityPath.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  return failed == 0 ? pid : 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ZenityBox> ZenityBox::Start(const std::string& zenityPath, const MessageBoxRequest& request,
+                                            uint64_t parentWindow, int64_t nowMs) {
+  if (zenityPath.empty()) return nullptr;
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return nullptr;
+  fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+  const pid_t pid = SpawnZenity(zenityPath, ZenityArguments(request, parentWindow), -1, pipeEnds[1]);
   close(pipeEnds[1]);
-  if (failed != 0) {
+  if (pid == 0) {
     close(pipeEnds[0]);
     return nullptr;
   }
@@ -300,6 +315,136 @@ MessageResult ZenityDialogs::message(const MessageBoxRequest& request) {
   }
   // SDL's box is modal and keeps the caller waiting; it has no time-out.
   return SdlMessageBox(request);
+}
+
+std::optional<std::string> ZenityDialogs::ask(std::vector<std::string> args) {
+  if (zenityPath_.empty()) return std::nullopt;
+  if (parentWindow_ != 0) args.push_back("--attach=" + std::to_string(parentWindow_));
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return std::nullopt;
+  fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+  const pid_t pid = SpawnZenity(zenityPath_, std::move(args), -1, pipeEnds[1]);
+  close(pipeEnds[1]);
+  std::string printed;
+  int status = 0;
+  bool done = pid == 0;
+  waitWhile([&] {
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, size_t(n));
+    done = done || waitpid(pid, &status, WNOHANG) != 0;
+    return !done;
+  });
+  char buffer[512];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, size_t(n));
+  close(pipeEnds[0]);
+  if (pid == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    explicit_bzero(printed.data(), printed.size());
+    return std::nullopt;
+  }
+  while (!printed.empty() && printed.back() == '\n') printed.pop_back();
+  return printed;
+}
+
+std::optional<PrinterChoice> ZenityDialogs::choosePrinter(const PrinterRequest& request) {
+  constexpr const char* kToFile = "Print to file";
+  std::vector<std::string> args = {"--list", "--title=" + AnsiToUtf8(request.title), "--text=Choose a printer",
+                                   "--column=Printer", "--hide-header"};
+  for (const std::string& p : request.printers) args.push_back(AnsiToUtf8(p));
+  if (request.offerFile) args.push_back(kToFile);
+  std::optional<std::string> chosen = ask(std::move(args));
+  if (!chosen || chosen->empty()) return std::nullopt;
+  if (request.offerFile && *chosen == kToFile) return PrinterChoice{{}, true};
+  return PrinterChoice{Utf8ToAnsi(*chosen), false};
+}
+
+std::optional<std::string> ZenityDialogs::chooseSaveFile(const SaveFileRequest& request) {
+  std::optional<std::string> file = ask({"--file-selection", "--save", "--confirm-overwrite",
+                                         "--title=" + AnsiToUtf8(request.title),
+                                         "--filename=" + AnsiToUtf8(request.suggestedName)});
+  if (!file || file->empty()) return std::nullopt;
+  return Utf8ToAnsi(*file);
+}
+
+std::optional<Login> ZenityDialogs::askLogin(const LoginRequest& request) {
+  // The answer comes back through a pipe, never on a command line.
+  std::optional<std::string> answer =
+      ask({"--password", "--username", "--title=" + AnsiToUtf8(request.title + ": " + request.text)});
+  if (!answer) return std::nullopt;
+  const size_t bar = answer->find('|');
+  Login login(Utf8ToAnsi(answer->substr(0, bar)), bar == std::string::npos ? "" : Utf8ToAnsi(answer->substr(bar + 1)));
+  explicit_bzero(answer->data(), answer->size());
+  return login;
+}
+
+namespace {
+
+// Writes without the process dying of SIGPIPE when zenity has gone meanwhile.
+bool WriteQuietly(int fd, const std::string& data) {
+  sigset_t pipeSignal, old;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+  const ssize_t n = write(fd, data.data(), data.size());
+  if (n < 0 && errno == EPIPE) {
+    const timespec now{};
+    sigtimedwait(&pipeSignal, nullptr, &now);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return n >= 0 || errno == EAGAIN;
+}
+
+// zenity --progress fed through its input: "# text" lines and percentages.
+class ZenityProgressBox final : public ProgressBox {
+ public:
+  ZenityProgressBox(pid_t pid, int input) : pid_(pid), input_(input) {}
+  ~ZenityProgressBox() override {
+    close(input_);
+    if (!gone_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  void show(const ProgressView& view) override {
+    if (gone_) return;
+    std::string text;
+    for (char c : AnsiToUtf8(view.text)) text += c == '\n' ? std::string("\\n") : std::string(1, c);
+    std::string lines = "# " + text + "\n";
+    if (view.percent >= 0) lines += std::to_string(std::min(view.percent, 99)) + "\n";
+    if (lines != last_) {
+      last_ = lines;
+      if (!WriteQuietly(input_, lines)) gone_ = true;
+    }
+  }
+  bool cancelled() override {
+    int status = 0;
+    if (!gone_ && waitpid(pid_, &status, WNOHANG) == pid_) gone_ = true;
+    return gone_;
+  }
+
+ private:
+  pid_t pid_;
+  int input_;
+  bool gone_ = false;
+  std::string last_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressBox> ZenityDialogs::openProgress(const std::string& title) {
+  int toZenity[2];
+  if (zenityPath_.empty() || pipe2(toZenity, O_CLOEXEC) != 0) return Dialogs::openProgress(title);
+  fcntl(toZenity[1], F_SETFL, fcntl(toZenity[1], F_GETFL) | O_NONBLOCK);
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  std::vector<std::string> args = {"--progress", "--title=" + AnsiToUtf8(title), "--text= ", "--percentage=0"};
+  if (parentWindow_ != 0) args.push_back("--attach=" + std::to_string(parentWindow_));
+  const pid_t pid = SpawnZenity(zenityPath_, std::move(args), toZenity[0], devNull);
+  close(toZenity[0]);
+  close(devNull);
+  if (pid == 0) {
+    close(toZenity[1]);
+    return Dialogs::openProgress(title);
+  }
+  return std::make_unique<ZenityProgressBox>(pid, toZenity[1]);
 }
 
 }  // namespace ksx

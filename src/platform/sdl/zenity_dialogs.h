@@ -72,10 +72,19 @@ class ZenityDialogs final : public Dialogs {
   explicit ZenityDialogs(Pump pump = {}, uint64_t parentWindow = 0, std::string zenityPath = FindZenity());
 
   MessageResult message(const MessageBoxRequest& request) override;
+  // A list of the printers (and "Print to file" where offered), a save dialog, a
+  // user name and password box, and zenity's progress window; without zenity each is
+  // cancelled (the progress window shows nothing).
+  std::optional<PrinterChoice> choosePrinter(const PrinterRequest& request) override;
+  std::optional<std::string> chooseSaveFile(const SaveFileRequest& request) override;
+  std::optional<Login> askLogin(const LoginRequest& request) override;
+  std::unique_ptr<ProgressBox> openProgress(const std::string& title) override;
   bool usesZenity() const { return !zenityPath_.empty(); }
 
  private:
   void waitWhile(const std::function<bool()>& open);
+  // What zenity printed when it ended with OK; none when cancelled or not shown.
+  std::optional<std::string> ask(std::vector<std::string> args);
 
   Pump pump_;
   uint64_t parentWindow_;

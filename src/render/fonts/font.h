@@ -44,6 +44,8 @@ class Font {
   Font& operator=(const Font&) = delete;
 
   const FontRecord& record() const { return record_; }
+  // The face it was realised from (null without one): what a PDF writer draws with.
+  FontFace* face() const { return face_.get(); }
   // The face's own names, empty without a face.
   std::string familyName() const;
   std::string styleName() const;
