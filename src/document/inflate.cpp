@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace ksx {
 
@@ -75,6 +76,39 @@ PartialInflate InflateZlibPartial(std::span<const uint8_t> packed, std::span<uin
   inflateEnd(&z);
   result.complete = status == Z_STREAM_END && result.produced == out.size();
   return result;
+}
+
+bool InflateZlibInto(std::span<const uint8_t> packed, uint64_t plainSize,
+                     const std::function<bool(std::span<const uint8_t>)>& sink) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  std::vector<uint8_t> piece(256u << 10);
+  const size_t chunk = std::numeric_limits<uInt>::max();
+  size_t inPos = 0;
+  uint64_t produced = 0;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (z.avail_in == 0 && inPos < packed.size()) {
+      const size_t n = std::min(chunk, packed.size() - inPos);
+      z.next_in = const_cast<Bytef*>(packed.data() + inPos);
+      z.avail_in = uInt(n);
+      inPos += n;
+    }
+    z.next_out = piece.data();
+    z.avail_out = uInt(piece.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    const size_t n = piece.size() - z.avail_out;
+    produced += n;
+    // More than announced is as wrong as less, and is not waited for.
+    if (produced > plainSize || (n > 0 && !sink(std::span(piece.data(), n)))) {
+      status = Z_DATA_ERROR;
+      break;
+    }
+    if (status == Z_BUF_ERROR && z.avail_in == 0 && inPos == packed.size()) break;
+    if (status == Z_BUF_ERROR) status = Z_OK;
+  }
+  inflateEnd(&z);
+  return status == Z_STREAM_END && produced == plainSize;
 }
 
 bool PlausiblePlainSize(uint64_t packedSize, uint64_t plainSize) {
