@@ -2,9 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <zlib.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "base/byte_writer.h"
 #include "document/blocks.h"
 #include "document/blocks_test_support.h"
+#include "document/zero_stream.h"
 #include "document/embedded_store.h"
 #include "document/inflate.h"
 
@@ -24,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Reading;
+using testing::ZeroStream;
 
 std::vector<uint8_t> Text(std::string_view s) { return {s.begin(), s.end()}; }
 
@@ -51,32 +51,6 @@ std::vector<uint8_t> StoreBytes(int32_t version, const std::vector<Raw>& entries
     w.string(e.name);
   }
   return w.take();
-}
-
-// A zlib stream of `n` zero bytes, made without ever holding them.
-std::vector<uint8_t> ZeroStream(uint64_t n) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
-  const std::vector<uint8_t> zeros(1 << 20, 0);
-  std::vector<uint8_t> out;
-  uint8_t piece[65536];
-  for (uint64_t left = n;;) {
-    const size_t take = size_t(std::min<uint64_t>(left, zeros.size()));
-    z.next_in = const_cast<uint8_t*>(zeros.data());
-    z.avail_in = uInt(take);
-    left -= take;
-    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-    int status = Z_OK;
-    do {
-      z.next_out = piece;
-      z.avail_out = sizeof piece;
-      status = deflate(&z, flush);
-      out.insert(out.end(), piece, piece + (sizeof piece - z.avail_out));
-    } while (z.avail_out == 0);
-    if (status == Z_STREAM_END) break;
-  }
-  deflateEnd(&z);
-  return out;
 }
 
 std::vector<uint8_t> WriteBack(const EmbeddedStore& store, int32_t version) {

@@ -1,5 +1,7 @@
 #include "cli/project/binary_files.h"
 
+#include <fstream>
+
 #include "base/file_access.h"
 #include "render/codecs/dib.h"
 
@@ -12,7 +14,11 @@ std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::filesystem::path& 
 }
 
 bool WriteBinaryFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  return WriteWholeFile(path.string(), bytes);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  out.close();
+  return bool(out);
 }
 
 std::vector<uint8_t> PixelsToBmpFile(const PixelBuffer& pixels) {
