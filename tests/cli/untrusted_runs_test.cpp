@@ -2,8 +2,12 @@
 // in the player's own message or a clear error, within its bounds, touching no file
 // it was not meant to.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -198,6 +202,44 @@ TEST(UntrustedRuns, HugeEmbeddedEntriesAreNeitherHeldNorTrusted) {
   EXPECT_LT(run.peakKb, (kSanitized ? 250u : 120u) << 10);
   const std::string dump = ReadTextFile(dir / "large.json");
   EXPECT_NE(dump.find(R"("bytes": 100000000)"), std::string::npos);
+}
+
+// A run killed on the spot leaves its private folder; the next start removes it.
+TEST(UntrustedRuns, PrivateFoldersOfKilledRunsGoAtTheNextStart) {
+  const fs::path dir = ScratchFolder("untrusted");
+  fs::create_directories(dir / "tmp");
+  WriteDocument(dir / "doc.ksd", R"j({"pages": [{"enterScript": {"source": ["For i = 1 To infinity", "Next i"]}}]})j");
+  const char* oldTmp = getenv("TMPDIR");
+  const std::string keep = oldTmp ? oldTmp : "";
+  setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  auto privateFolders = [&] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir / "tmp")) {
+      const std::string name = e.path().filename();
+      if (name.size() == 16 && name.starts_with("ksxplayer-") && name.find('-', 10) == std::string::npos)
+        found.push_back(e.path());
+    }
+    return found;
+  };
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(kPlayer.c_str(), kPlayer.c_str(), "--headless", "--run-for", "100000000", (dir / "doc.ksd").c_str(),
+          nullptr);
+    _exit(127);
+  }
+  for (int i = 0; i < 1000 && privateFolders().empty(); ++i) usleep(10000);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  const std::vector<fs::path> left = privateFolders();
+  ASSERT_EQ(left.size(), 1u);
+  // Older than a folder just being made.
+  fs::last_write_time(left[0], fs::last_write_time(left[0]) - std::chrono::minutes(1));
+
+  const ProgramRun next = Player({"--headless", "--run-for", "10"}, dir);
+  if (oldTmp) setenv("TMPDIR", keep.c_str(), 1); else unsetenv("TMPDIR");
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_FALSE(fs::exists(left[0]));
+  EXPECT_TRUE(privateFolders().empty());
 }
 
 // The tools read only regular files: a device or a FIFO named anywhere is an error.
