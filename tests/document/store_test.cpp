@@ -356,6 +356,26 @@ TEST_F(StoreFiles, FileEntriesUnpackIntoTheirFiles) {
   EXPECT_EQ(outcome.entryBytesWritten, uint64_t(8 << 20));
 }
 
+// A file entry that does not unpack to its announced size leaves no file behind.
+TEST_F(StoreFiles, FileEntriesThatDoNotUnpackLeaveNoFile) {
+  auto bytes = StoreBytes(30, {{10, Text("0123456789abcdef0123456789"), "bad.txt", true}});
+  bytes[16] ^= 0x40;  // inside the packed stream
+  ByteWriter w;
+  const std::vector<uint8_t> hello = DeflateZlib(Text("hello"));
+  w.u32(1);
+  w.u32(10);
+  w.u32(3);  // fewer bytes than the stream holds
+  w.u32(uint32_t(hello.size()));
+  w.raw(hello);
+  w.string("short.txt");
+  for (const std::vector<uint8_t>& entries : {bytes, w.take()}) {
+    ReadBytes(entries, [](ReadOptions&) {});
+    EXPECT_EQ(messages, std::vector<std::string>{"Uncompression failed (Embedded Sound)"});
+    EXPECT_TRUE(Tree(folder).empty());
+    EXPECT_EQ(outcome.entryBytesWritten, 0u);
+  }
+}
+
 // Tools that must not hold a document get every entry, sounds too, as a file.
 TEST_F(StoreFiles, EntryDataFolderTakesEveryEntry) {
   const auto bytes = StoreBytes(30, {{1, Text("wave wave wave"), "Snd.wav", true}, {3, {}, "Empty.mid"},
