@@ -72,8 +72,8 @@ class PrivateTempFolder {
 };
 
 // Removes the private folders under `systemTemp` that are this user's, are not held
-// by a running player, and are older than `minAgeSeconds` (a folder just made is not
-// locked yet). Returns how many went.
-int RemoveStalePrivateFolders(const std::string& systemTemp, int minAgeSeconds = 5);
+// by a running player, and have not changed for `minAgeSeconds` (a folder just made is
+// not locked yet, and players before the lock never lock theirs). Returns how many went.
+int RemoveStalePrivateFolders(const std::string& systemTemp, int minAgeSeconds = 3600);
 
 }  // namespace ksx

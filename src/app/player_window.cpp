@@ -191,7 +191,10 @@ std::optional<std::vector<uint8_t>> PlayerWindow::ReadNamedDocument() {
   FileBytes file = ReadWholeFile(*path, kMaxDocumentFileBytes);
   if (file.error == FileError::Missing) return std::nullopt;
   if (!file) {
-    message("Cannot Open " + documentPath_ + "\n");
+    const char* why = file.error == FileError::NotRegular ? "It is not a file."
+                      : file.error == FileError::TooLarge ? "It is too large."
+                                                          : "It cannot be read.";
+    message("Cannot Open " + documentPath_ + "\n" + why);
     return std::nullopt;
   }
   if (!IsDocument(file.bytes)) {

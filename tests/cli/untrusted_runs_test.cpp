@@ -122,7 +122,7 @@ TEST(UntrustedRuns, NamedFilesThatAreNoDocumentsSaySo) {
       {kBarePlayer, "notes.txt", 1,
        {kNoDocument, R"x({"t":0,"ev":"message","title":"ksxplayer","text":"Corrupted stand-alone file (1)"})x"}},
       {kPlayer, "pipe", 0,
-       {R"({"t":0,"ev":"message","title":"ksxplayer","text":"Cannot Open pipe\n"})",
+       {R"({"t":0,"ev":"message","title":"ksxplayer","text":"Cannot Open pipe\nIt is not a file."})",
         R"({"t":0,"ev":"page","name":"Welcome"})"}},
   };
   for (const Case& c : cases) {
@@ -232,8 +232,8 @@ TEST(UntrustedRuns, PrivateFoldersOfKilledRunsGoAtTheNextStart) {
   waitpid(pid, nullptr, 0);
   const std::vector<fs::path> left = privateFolders();
   ASSERT_EQ(left.size(), 1u);
-  // Older than a folder just being made.
-  fs::last_write_time(left[0], fs::last_write_time(left[0]) - std::chrono::minutes(1));
+  // Unchanged for longer than the start waits before it takes a folder for stale.
+  fs::last_write_time(left[0], fs::last_write_time(left[0]) - std::chrono::hours(2));
 
   const ProgramRun next = Player({"--headless", "--run-for", "10"}, dir);
   if (oldTmp) setenv("TMPDIR", keep.c_str(), 1); else unsetenv("TMPDIR");
