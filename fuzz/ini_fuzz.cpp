@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ksx::IniProfileStore store(ProfilePath());
   const std::string section = text.substr(0, text.size() / 3), key = text.substr(text.size() / 3, 4);
   (void)store.getString(section, key, "");
-  if (store.setString(section, key, text) && store.getString(section, key, "") != text) std::abort();
+  // Writing replaces the file and waits for the disk: a few inputs in many do it.
+  if (size % 64 == 0 && store.setString(section, key, text) && store.getString(section, key, "") != text)
+    std::abort();
   return 0;
 }

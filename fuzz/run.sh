@@ -6,9 +6,10 @@
 #
 # TARGET is a fuzz/*_fuzz.cpp file without "_fuzz.cpp" (document, events, path, ...).
 # Builds the fuzz targets in build-fuzz (clang, address and undefined sanitizers) if
-# needed. Inputs that reach new code are merged into fuzz/corpus/TARGET (commit them
-# when they are few and small); a crash is saved in fuzz/crashes/TARGET, where the
-# test suite replays it until it is fixed, and ends the run with status 1.
+# needed. The corpus fuzz/corpus/TARGET then becomes the fewest inputs that reach all
+# the code the old corpus and the run's finds reach (commit it); a crash is saved in
+# fuzz/crashes/TARGET, where the test suite replays it until it is fixed, and ends
+# the run with status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +19,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --minutes) minutes=$2; shift 2 ;;
     --minutes=*) minutes=${1#--minutes=}; shift ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,/^set /p' "$0" | grep '^#'; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -42,7 +43,13 @@ for t in "${targets[@]}"; do
     echo "== $t: crash saved in $crashes" >&2
     status=1
   fi
-  "build-fuzz/fuzz_$t" -merge=1 -timeout=20 "$corpus" "$work" 2>/dev/null || true
+  # Edges, not hit counts, decide: the committed corpus stays a few small files.
+  merged=$work.merged
+  rm -rf "$merged" && mkdir -p "$merged"
+  if "build-fuzz/fuzz_$t" -set_cover_merge=1 -use_counters=0 -timeout=20 "$merged" "$corpus" "$work" 2>/dev/null &&
+      [ -n "$(ls -A "$merged")" ]; then
+    rm -f "$corpus"/* && cp "$merged"/* "$corpus"/
+  fi
   rmdir "$crashes" 2>/dev/null || true
 done
 exit $status
