@@ -242,12 +242,14 @@ TEST(UntrustedRuns, PrivateFoldersOfKilledRunsGoAtTheNextStart) {
   EXPECT_TRUE(privateFolders().empty());
 }
 
-// The tools read only regular files: a device or a FIFO named anywhere is an error.
-TEST(UntrustedRuns, ToolsReadOnlyRegularFiles) {
+// The tools read only regular files: a device or a FIFO named anywhere is an error,
+// as is a number no double holds, named by its field.
+TEST(UntrustedRuns, ToolsFailWithAClearError) {
   const fs::path dir = ScratchFolder("untrusted");
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
   WriteText(dir / "zero.json", R"({"pages": [{"objects": [{"kind": "Image", "picture1": {"file": "/dev/zero"}}]}]})");
   WriteText(dir / "fifo.json", R"({"embeddedFiles": [{"entryKind": 12, "entryName": "a", "file": "pipe"}]})");
+  WriteText(dir / "range.json", R"({"pages": [{"objects": [{"rect": [0, 0, 1e400, 1]}]}]})");
   struct Case {
     std::vector<std::string> args;
     const char* error;
@@ -256,6 +258,7 @@ TEST(UntrustedRuns, ToolsReadOnlyRegularFiles) {
       {{"build", "zero.json", "-o", "out.ksd"}, "pages[0].objects[0].picture1.file: cannot read file /dev/zero"},
       {{"build", "fifo.json", "-o", "out.ksd"}, "embeddedFiles[0].file: cannot read file"},
       {{"build", "pipe", "-o", "out.ksd"}, "cannot read pipe"},
+      {{"build", "range.json", "-o", "out.ksd"}, "pages[0].objects[0].rect[2]: not valid JSON"},
       {{"dump", "/dev/zero"}, "cannot read /dev/zero"},
       {{"check", "pipe"}, "cannot read pipe"},
   };
