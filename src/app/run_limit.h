@@ -16,11 +16,12 @@ namespace ksx {
 
 class RunLimit {
  public:
-  // Should the run still not have ended this long after the limit (stuck where
-  // nothing looks at the flag), the process ends with `exitStatus` from the watchdog.
-  static constexpr std::chrono::seconds kGrace{10};
+  // Should the run still not have ended `grace` after the limit (stuck where nothing
+  // looks at the flag), the process ends with `exitStatus` from the watchdog.
+  static constexpr std::chrono::milliseconds kGrace{10000};
 
-  RunLimit(std::chrono::milliseconds limit, int exitStatus, std::function<void()> wake = {});
+  RunLimit(std::chrono::milliseconds limit, int exitStatus, std::function<void()> wake = {},
+           std::chrono::milliseconds grace = kGrace);
   ~RunLimit();  // the run ended: the watchdog stops
   RunLimit(const RunLimit&) = delete;
   RunLimit& operator=(const RunLimit&) = delete;
@@ -29,7 +30,7 @@ class RunLimit {
   bool reached() const { return expired_.load(); }
 
  private:
-  void watch(std::chrono::milliseconds limit, int exitStatus);
+  void watch(std::chrono::milliseconds limit, int exitStatus, std::chrono::milliseconds grace);
 
   std::atomic<bool> expired_ = false;
   std::function<void()> wake_;
