@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test, then builds the
+# fuzz targets with clang and replays their saved corpora and crash reproducers.
 # With CI set, warnings are errors and the suite runs again under the
 # address and undefined-behaviour sanitizers.
 set -euo pipefail
@@ -19,6 +20,8 @@ build_and_test() {
 }
 
 build_and_test build
+echo "== fuzz targets (clang, address and undefined): corpora and crash reproducers =="
+build_and_test build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKSX_FUZZ=ON -DKSX_SANITIZE=ON
 if [ -n "${CI:-}" ]; then
   echo "== sanitizer build (address, undefined) =="
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

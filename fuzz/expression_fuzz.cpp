@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ev.evaluateStatement(text);
   ev.evaluateCondition(text);
   for (const ksx::Variable& v : ev.variables().records()) {
-    ev.variables().resolveTextArgument(v.name);
-    ev.variables().resolveNumberArgument(v.name);
+    ev.variables().resolveTextArgument(v.name.str());
+    ev.variables().resolveNumberArgument(v.name.str());
   }
   ksx::CheckExpression(text, ksx::EvaluationMode::Statement);
   return 0;

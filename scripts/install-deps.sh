@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
   zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libpng-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libuemf-dev libpixman-1-dev

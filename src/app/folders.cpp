@@ -3,15 +3,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <ctime>
 #include <sstream>
 #include <utility>
 #include <vector>
+
+#include "base/file_access.h"
 
 namespace ksx {
 namespace {
@@ -92,6 +96,21 @@ void RemoveContents(int dirFd, int depth) {
   }
 }
 
+constexpr std::string_view kPrivatePrefix = "ksxplayer-";
+
+// "ksxplayer-" and the six characters mkdtemp puts in place of "XXXXXX".
+bool IsPrivateFolderName(std::string_view name) {
+  if (!name.starts_with(kPrivatePrefix) || name.size() != kPrivatePrefix.size() + 6) return false;
+  for (char c : name.substr(kPrivatePrefix.size()))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A folder of ours that nobody else can write to.
+bool IsOwnClosedFolder(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
 }  // namespace
 
 EnvLookup ProcessEnvironment() {
@@ -102,6 +121,16 @@ std::string TempFolder(const EnvLookup& env) {
   const std::string tmpdir = WithoutTrailingSlash(Value(env, "TMPDIR"));
   if (IsAbsolute(tmpdir) && IsFolder(tmpdir)) return tmpdir;
   return "/tmp";
+}
+
+std::string UserTempFolder(const std::string& systemTemp) {
+  const std::string path = WithoutTrailingSlash(systemTemp) + "/ksxplayer-temp-" + std::to_string(::geteuid());
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
+  // Ours but opened up (by hand, or an old umask): closed again before use.
+  if ((st.st_mode & 077) != 0 && (::chmod(path.c_str(), 0700) != 0 || ::lstat(path.c_str(), &st) != 0)) return {};
+  return IsOwnClosedFolder(st) ? path : std::string();
 }
 
 std::string WindowsFolder(const EnvLookup& env) {
@@ -141,16 +170,15 @@ std::string CdFolderFromMounts(std::string_view mountsText) {
 }
 
 std::string CdFolder(const std::string& mountsFile) {
-  std::ifstream in(mountsFile);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return CdFolderFromMounts(text.str());
+  const FileBytes text = ReadWholeFile(mountsFile, 16u << 20);
+  if (!text) return {};
+  return CdFolderFromMounts(std::string_view(reinterpret_cast<const char*>(text.bytes.data()), text.bytes.size()));
 }
 
 PlayerFolders DetermineFolders(const EnvLookup& env, const std::string& mountsFile) {
   PlayerFolders f;
-  f.tempFolder = TempFolder(env);
+  f.systemTemp = TempFolder(env);
+  f.tempFolder = UserTempFolder(f.systemTemp);
   f.windowsFolder = WindowsFolder(env);
   f.systemFolder = SystemFolder(env);
   if (!f.systemFolder.empty()) EnsureFolder(f.systemFolder);  // makes the Windows folder too
@@ -162,27 +190,29 @@ std::optional<PrivateTempFolder> PrivateTempFolder::Create(const std::string& pa
   std::string pattern = WithoutTrailingSlash(parent);
   if (pattern.empty()) return std::nullopt;
   pattern += (pattern == "/" ? "" : "/");
-  pattern += "ksxplayer-XXXXXX";
+  pattern += std::string(kPrivatePrefix) + "XXXXXX";
   if (!::mkdtemp(pattern.data())) return std::nullopt;
   // mkdtemp's mode is subject to the umask; ours must be exactly 0700.
   ::chmod(pattern.c_str(), 0700);
 
   struct stat st;
-  if (::lstat(pattern.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-      (st.st_mode & 07777) != 0700) {
+  const int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !IsOwnClosedFolder(st)) {
+    if (fd >= 0) ::close(fd);
     ::rmdir(pattern.c_str());
     return std::nullopt;
   }
-  return PrivateTempFolder(std::move(pattern));
+  return PrivateTempFolder(std::move(pattern), fd);
 }
 
 PrivateTempFolder::PrivateTempFolder(PrivateTempFolder&& other) noexcept
-    : path_(std::exchange(other.path_, {})) {}
+    : path_(std::exchange(other.path_, {})), lockFd_(std::exchange(other.lockFd_, -1)) {}
 
 PrivateTempFolder& PrivateTempFolder::operator=(PrivateTempFolder&& other) noexcept {
   if (this != &other) {
     remove();
     path_ = std::exchange(other.path_, {});
+    lockFd_ = std::exchange(other.lockFd_, -1);
   }
   return *this;
 }
@@ -191,13 +221,40 @@ PrivateTempFolder::~PrivateTempFolder() { remove(); }
 
 void PrivateTempFolder::remove() {
   if (path_.empty()) return;
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) {
-    RemoveContents(fd, 16);
-    ::close(fd);
+  if (lockFd_ >= 0) {
+    RemoveContents(lockFd_, 16);
     ::rmdir(path_.c_str());
+    ::close(lockFd_);
   }
+  lockFd_ = -1;
   path_.clear();
+}
+
+int RemoveStalePrivateFolders(const std::string& systemTemp, int minAgeSeconds) {
+  const std::string parent = WithoutTrailingSlash(systemTemp);
+  DIR* dir = ::opendir(parent.c_str());
+  if (!dir) return 0;
+  std::vector<std::string> candidates;
+  while (dirent* e = ::readdir(dir))
+    if (IsPrivateFolderName(e->d_name)) candidates.emplace_back(e->d_name);
+  ::closedir(dir);
+
+  int removed = 0;
+  const time_t now = ::time(nullptr);
+  for (const std::string& name : candidates) {
+    const std::string path = (parent == "/" ? "" : parent) + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    // A held lock means its player still runs.
+    if (::fstat(fd, &st) == 0 && IsOwnClosedFolder(st) && now - st.st_mtime >= minAgeSeconds &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      RemoveContents(fd, 16);
+      removed += ::rmdir(path.c_str()) == 0;
+    }
+    ::close(fd);
+  }
+  return removed;
 }
 
 }  // namespace ksx

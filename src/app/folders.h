@@ -16,6 +16,11 @@ EnvLookup ProcessEnvironment();
 // without a trailing '/'.
 std::string TempFolder(const EnvLookup& env);
 
+// "<Temp>": this user's own folder "ksxplayer-temp-UID" under `systemTemp`, made
+// when missing; mode 0700 and owned by this user, so no other user can plant files
+// or links in it. Empty when what stands there is not such a folder.
+std::string UserTempFolder(const std::string& systemTemp);
+
 // Documents copy files into <Windows> and <System> (fonts, helper programs), so
 // these are per-user stand-ins, never the machine's own system folders:
 // $XDG_DATA_HOME/ksxplayer/windows (default ~/.local/share) and its "system32".
@@ -34,7 +39,8 @@ std::string CdFolderFromMounts(std::string_view mountsText);
 std::string CdFolder(const std::string& mountsFile = "/proc/self/mounts");
 
 struct PlayerFolders {
-  std::string tempFolder;
+  std::string systemTemp;     // where private folders are made
+  std::string tempFolder;     // "<Temp>", empty when no safe one could be made
   std::string windowsFolder;  // created when missing
   std::string systemFolder;   // created when missing
   std::string cdFolder;
@@ -43,6 +49,8 @@ PlayerFolders DetermineFolders(const EnvLookup& env, const std::string& mountsFi
 
 // The player's own temporary folder for this run: "ksxplayer-XXXXXX" under the
 // temporary folder, mode 0700, removed with everything in it when the owner goes.
+// The owner holds a lock on it for its whole life, so a folder nobody holds belongs
+// to a run that ended without removing it.
 class PrivateTempFolder {
  public:
   // None when the folder cannot be made or is not a private folder of ours.
@@ -57,9 +65,15 @@ class PrivateTempFolder {
   const std::string& path() const { return path_; }
 
  private:
-  explicit PrivateTempFolder(std::string path) : path_(std::move(path)) {}
+  PrivateTempFolder(std::string path, int lockFd) : path_(std::move(path)), lockFd_(lockFd) {}
   void remove();
   std::string path_;
+  int lockFd_ = -1;
 };
+
+// Removes the private folders under `systemTemp` that are this user's, are not held
+// by a running player, and have not changed for `minAgeSeconds` (a folder just made is
+// not locked yet, and players before the lock never lock theirs). Returns how many went.
+int RemoveStalePrivateFolders(const std::string& systemTemp, int minAgeSeconds = 3600);
 
 }  // namespace ksx

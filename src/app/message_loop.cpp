@@ -206,7 +206,8 @@ LoopResult MessageLoop::run(int64_t untilMs, const std::function<bool()>& done) 
   const Nesting nesting(*this, true);
   for (;;) {
     if (quit_) return LoopResult::Quit;
-    if (halted_ && !outermost) return LoopResult::Halted;
+    if (interrupted()) halted_ = true;
+    if (halted_ && (!outermost || interrupted())) return LoopResult::Halted;
     if (done && done()) return LoopResult::Done;
     int64_t now = clock_.nowMs();
     if (now >= untilMs) return LoopResult::TimeReached;
@@ -233,7 +234,7 @@ LoopResult MessageLoop::run(int64_t untilMs, const std::function<bool()>& done) 
 
 LoopResult MessageLoop::pumpPending() {
   if (quit_) return LoopResult::Quit;
-  if (halted_) return LoopResult::Halted;
+  if (halted_ || interrupted()) return LoopResult::Halted;
   if (depth_ >= maxDepth_) return LoopResult::TooDeep;
   const Nesting nesting(*this, false);
   if (virtualClock_) {
@@ -248,10 +249,10 @@ LoopResult MessageLoop::pumpPending() {
   }
   releaseScheduled(start);
   PumpBudget budget{nextPostSeq_, nextInputSeq_, false, {}};
-  while (!ending() && deliverOne(&budget)) {
+  while (!ending() && !interrupted() && deliverOne(&budget)) {
   }
   if (quit_) return LoopResult::Quit;
-  return halted_ ? LoopResult::Halted : LoopResult::Done;
+  return halted_ || interrupted() ? LoopResult::Halted : LoopResult::Done;
 }
 
 }  // namespace ksx

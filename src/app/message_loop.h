@@ -7,6 +7,7 @@
 // or on a VirtualClock that it moves straight to the next due event: a headless run
 // never sleeps and repeats exactly.
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -130,6 +131,9 @@ class MessageLoop {
   LoopResult pumpPending();
   // Ends every active run; the flag clears when the outermost run returns.
   void quit() { quit_ = true; }
+  // Once `flag` turns (from any thread), every run and pump ends with Halted and
+  // none starts again: the run's time limit.
+  void setInterrupt(const std::atomic<bool>* flag) { interrupt_ = flag; }
   bool ending() const { return quit_ || halted_; }
 
   // Active run and pumpPending calls.
@@ -175,6 +179,7 @@ class MessageLoop {
   TimerMap::iterator nextDueTimer(int64_t now, const PumpBudget* budget);
   int64_t nextTimerDue() const;
   bool inHandler(const TimerKey& key) const;
+  bool interrupted() const { return interrupt_ && interrupt_->load(std::memory_order_relaxed); }
   void fireTimer(TimerMap::iterator it, PumpBudget* budget);
   void releaseScheduled(int64_t now);
   bool deliverOne(PumpBudget* budget);
@@ -203,6 +208,7 @@ class MessageLoop {
   int64_t pumpCostMs_ = 1;
   bool quit_ = false;
   bool halted_ = false;
+  const std::atomic<bool>* interrupt_ = nullptr;
 };
 
 }  // namespace ksx

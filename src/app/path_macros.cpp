@@ -1,8 +1,5 @@
 #include "app/path_macros.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "base/ansi.h"
 
 namespace ksx {
@@ -32,23 +29,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   text = std::move(out);
 }
 
-// Absolute, lexically normal, without a trailing '/' except for the root.
-std::string NormalFolder(std::string_view path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path), ec);
-  if (ec) return {};
-  std::string out = p.lexically_normal().string();
-  while (out.size() > 1 && out.back() == '/') out.pop_back();
-  return out;
-}
-
-// Whether `folder` is `path` itself or one of its parents.
-bool Holds(const std::string& folder, const std::string& path) {
-  if (folder == "/") return !path.empty() && path.front() == '/';
-  return path.compare(0, folder.size(), folder) == 0 &&
-         (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
 }  // namespace
 
 std::string ExpandPath(std::string_view text, const PathMacros& macros, std::string_view lastFileName) {
@@ -68,28 +48,12 @@ std::string ExpandPath(std::string_view text, const PathMacros& macros, std::str
 }
 
 std::optional<std::string> ToDocumentPath(std::string_view linuxPath, const PathResolver& drives) {
-  const std::string path = NormalFolder(linuxPath);
-  if (path.empty()) return std::nullopt;
-
-  char bestLetter = 0;
-  std::string best;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const std::optional<std::string> mapped = drives.driveFolder(letter);
-    if (!mapped) continue;
-    const std::string folder = NormalFolder(mapped->empty() ? "/" : *mapped);
-    if (folder.empty() || !Holds(folder, path)) continue;
-    if (!bestLetter || folder.size() > best.size()) {
-      bestLetter = letter;
-      best = folder;
-    }
-  }
-  if (!bestLetter) return std::nullopt;
-
-  std::string rest = path.substr(best == "/" ? 1 : best.size());
-  if (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-  for (char& c : rest)
-    if (c == '/') c = '\\';
-  return std::string{bestLetter, ':', '\\'} + Utf8ToAnsi(rest);
+  const std::optional<PathResolver::DrivePlace> place = drives.locate(linuxPath);
+  if (!place) return std::nullopt;
+  std::string out{place->letter, ':'};
+  for (const std::string& part : place->components) out += "\\" + Utf8ToAnsi(part);
+  if (place->components.empty()) out += '\\';
+  return out;
 }
 
 PathMacros MakePathMacros(const FolderPaths& folders, const PathResolver& drives) {

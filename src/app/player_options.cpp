@@ -33,10 +33,16 @@ std::string PlayerUsage() {
       "  --seed N            seed of every random source (default 1)\n"
       "  --srcdir DIR        the folder that stands for the player's own folder\n"
       "  --drive X=DIR       map the drive letter X: to DIR (C: is / by default)\n"
+      "  --confine           every file the document reads or writes must lie in a\n"
+      "                      mapped drive, <SrcDir> or the private folder; others\n"
+      "                      count as missing (with --drive C=DIR: untrusted documents)\n"
+      "  --max-seconds N     stop the run after N real seconds, wherever it is; the\n"
+      "                      outputs are written, the trace notes 'limit', status 3\n"
       "  --help              show this text\n"
       "  --version           show the version\n"
       "\n"
-      "Exit status: 0 normal end, 1 no project could be started, 2 usage error.\n";
+      "Exit status: 0 normal end, 1 no project could be started, 2 usage error,\n"
+      "3 stopped by --max-seconds.\n";
 }
 
 PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
@@ -62,6 +68,10 @@ PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
       o.version = true;
       continue;
     }
+    if (a == "--confine") {
+      o.confine = true;
+      continue;
+    }
     // Options with a value, given as "--name VALUE" or "--name=VALUE".
     std::string name = a, value;
     const size_t eq = a.find('=');
@@ -70,8 +80,8 @@ PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
       name = a.substr(0, eq);
       value = a.substr(eq + 1);
     }
-    static const char* const kValued[] = {"--run-for", "--events", "--screenshot", "--vars",
-                                          "--trace",   "--seed",   "--srcdir",     "--drive"};
+    static const char* const kValued[] = {"--run-for", "--events", "--screenshot", "--vars",       "--trace",
+                                          "--seed",    "--srcdir", "--drive",      "--max-seconds"};
     bool known = false;
     for (const char* k : kValued) known = known || name == k;
     if (!known) return fail("unknown option '" + a + "'");
@@ -81,6 +91,9 @@ PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
     }
     if (name == "--run-for") {
       if (!ParseNumber(value, o.runForMs) || o.runForMs < 0) return fail("--run-for needs a number of milliseconds, not '" + value + "'");
+    } else if (name == "--max-seconds") {
+      if (!ParseNumber(value, o.maxSeconds) || o.maxSeconds < 1)
+        return fail("--max-seconds needs a whole number of seconds, not '" + value + "'");
     } else if (name == "--seed") {
       if (!ParseNumber(value, o.seed)) return fail("--seed needs a whole number, not '" + value + "'");
     } else if (name == "--events") {

@@ -19,6 +19,8 @@ struct PlayerOptions {
   uint64_t seed = 1;
   std::string srcDir;
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case) → folder
+  bool confine = false;     // files only inside mapped drives, <SrcDir> and the private folder
+  int64_t maxSeconds = 0;   // real seconds before the run is stopped; 0: no limit
   std::string document;                              // empty: the package's own project
   std::vector<std::string> documentArgs;             // the arguments after the document
   bool help = false;

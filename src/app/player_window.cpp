@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/command_line.h"
 #include "app/image_commands.h"
@@ -16,8 +14,10 @@
 #include "app/window_shape.h"
 #include "base/ansi.h"
 #include "base/byte_reader.h"
+#include "base/file_access.h"
 #include "document/document_reader.h"
 #include "document/object_operations.h"
+#include "platform/run_request.h"
 #include "render/animated_gif_draw.h"
 #include "render/codecs/gif_decoder.h"
 #include "app/window_interaction.h"
@@ -32,15 +32,15 @@ namespace ksx {
 namespace {
 
 constexpr std::string_view kMagicWord = "Kestrelix";
+// What a file that is no document shows: the reader's words for a document it cannot read.
+constexpr const char* kNoDocumentMessage =
+    "This file is corrupted or it was created for new version of KSX player.";
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+// Whether the bytes begin with a string holding the magic word, as the reader asks.
+bool IsDocument(std::span<const uint8_t> bytes) {
+  ByteReader in(bytes);
+  const std::string magic = in.string();
+  return in.ok() && magic.find(kMagicWord) != std::string::npos;
 }
 
 // The target size of a display-mode request.
@@ -186,7 +186,31 @@ bool PlayerWindow::Start(std::vector<std::string> args) {
   return opened;
 }
 
+// A file named on the command line that is there but is no document says so before
+// anything else; a name that is no file stays silent, as it may be an argument for
+// the package's own project.
+std::optional<std::vector<uint8_t>> PlayerWindow::ReadNamedDocument() {
+  const auto path = app_.resolveArgument(documentPath_);
+  if (!path) return std::nullopt;
+  FileBytes file = ReadWholeFile(*path, kMaxDocumentFileBytes);
+  if (file.error == FileError::Missing) return std::nullopt;
+  if (!file) {
+    const char* why = file.error == FileError::NotRegular ? "It is not a file."
+                      : file.error == FileError::TooLarge ? "It is too large."
+                                                          : "It cannot be read.";
+    message("Cannot Open " + documentPath_ + "\n" + why);
+    return std::nullopt;
+  }
+  if (!IsDocument(file.bytes)) {
+    message(kNoDocumentMessage);
+    return std::nullopt;
+  }
+  return std::move(file.bytes);
+}
+
 bool PlayerWindow::OpenPlayer() {
+  const std::optional<std::vector<uint8_t>> named =
+      documentPath_.empty() ? std::nullopt : ReadNamedDocument();
   PackageLookup package = ReadPackageFile(app_.exePath);
   // The player always runs as a package; without its trailer nothing starts, not even
   // a document named on the command line.
@@ -211,9 +235,9 @@ bool PlayerWindow::OpenPlayer() {
       return false;
     }
   }
-  // A document named on the command line wins when it opens; otherwise, silently,
-  // the package's own project runs.
-  if (!documentPath_.empty() && OpenDocument(documentPath_)) return true;
+  // A document named on the command line wins when it opens; otherwise the package's
+  // own project runs.
+  if (named && OpenDocumentBytes(*named)) return true;
   return ReadDocumentBytes(package.project);
 }
 
@@ -231,9 +255,15 @@ bool PlayerWindow::ReadDocumentBytes(std::span<const uint8_t> bytes) {
 
 bool PlayerWindow::OpenDocument(const std::string& documentPath) {
   const auto path = app_.resolve(documentPath);
-  if (!path) return false;
-  const auto bytes = ReadWholeFile(*path);
-  if (!bytes) return false;
+  return path && OpenDocumentFile(*path);
+}
+
+bool PlayerWindow::OpenDocumentFile(const std::string& path) {
+  const FileBytes file = ReadWholeFile(path, kMaxDocumentFileBytes);
+  return file && OpenDocumentBytes(file.bytes);
+}
+
+bool PlayerWindow::OpenDocumentBytes(std::span<const uint8_t> bytes) {
   notePageChange();
   if (!startingUp_) {
     doc_.pages.ResetPageState(this);
@@ -250,7 +280,7 @@ bool PlayerWindow::OpenDocument(const std::string& documentPath) {
   for (int32_t id = kFirstFrameTimer; id <= kLastFrameTimer; ++id) loop_.killTimer(id);
   loop_.killTimer(kTimerEffects);
   loop_.killTimer(kTimerEnterScript);
-  return ReadDocumentBytes(*bytes);
+  return ReadDocumentBytes(bytes);
 }
 
 void PlayerWindow::KillPageTimers() {
@@ -418,13 +448,11 @@ void PlayerWindow::TakeInstanceRequests() {
     args_ = request->args;
     PublishArguments();
     if (args_.empty()) continue;
-    const auto path = app_.resolve(args_.front());
-    const auto bytes = path ? ReadWholeFile(*path) : std::nullopt;
-    if (!bytes) continue;
-    ByteReader in(*bytes);
-    if (in.string().find(kMagicWord) == std::string::npos) continue;
+    const auto path = app_.resolveArgument(args_.front());
+    if (!path || !IsDocument(ReadWholeFile(*path, kMaxDocumentFileBytes).bytes)) continue;
     if (Page* page = doc_.pages.currentPage) runScript(page->exitScript, *page, nullptr);
-    reopenPath_ = args_.front();
+    reopenPath_ = *path;
+    reopenLocal_ = true;
     reopenPage_.clear();
     scriptRunning_ = false;
     loop_.setTimer(kTimerReopen, 100);
@@ -436,7 +464,7 @@ void PlayerWindow::Reopen() {
   if (reopenPath_.empty()) return;
   if (hooks_.prepareTransition && doc_.pages.currentPage) hooks_.prepareTransition(*doc_.pages.currentPage);
   loop_.killTimer(kTimerReopen);
-  if (!OpenDocument(reopenPath_)) return;
+  if (!(reopenLocal_ ? OpenDocumentFile(reopenPath_) : OpenDocument(reopenPath_))) return;
   KillPageTimers();
   if (!reopenPage_.empty()) doc_.pages.GoToPageNamed(reopenPage_, true, nullptr);
   pageChange_.pageStarted();
@@ -618,6 +646,7 @@ int32_t PlayerWindow::messageBox(const ScriptMessageBox& box) {
 
 void PlayerWindow::openDocumentLater(std::string path, std::string page) {
   reopenPath_ = std::move(path);
+  reopenLocal_ = false;
   reopenPage_ = std::move(page);
   scriptRunning_ = false;
   loop_.setTimer(kTimerReopen, 100);
@@ -630,7 +659,7 @@ uint32_t PlayerWindow::startPlayer(std::string path, std::string parameters) {
   request.mode = LaunchMode::Player;
   request.path = app_.exePath;
   const auto document = app_.resolve(path);
-  request.arguments = {document ? *document : path, "VEDI|SA:" + parameters};
+  request.arguments = PlayerArguments(app_.childOptions, document ? *document : path, parameters);
   request.target = std::move(path);
   request.params = std::move(parameters);
   const LaunchResult result = s_.launcher.launch(request);
@@ -672,9 +701,9 @@ void PlayerWindow::DeleteObjectNow(const Message& m) {
 std::optional<std::string> PlayerWindow::readTextFile(std::string_view path) {
   const auto resolved = app_.resolve(path);
   if (!resolved) return std::nullopt;
-  const auto bytes = ReadWholeFile(*resolved);
-  if (!bytes) return std::nullopt;
-  return std::string(bytes->begin(), bytes->end());
+  const FileBytes file = ReadWholeFile(*resolved, ExpressionEvaluator::kMaxTextLength);
+  if (!file) return std::nullopt;
+  return std::string(file.bytes.begin(), file.bytes.end());
 }
 
 void PlayerWindow::focusEditBox(PageObject& box) {

@@ -39,12 +39,12 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   // the player must not show a window: no project, or handed over to the running
   // instance (then `handedOver` is set).
   bool Start(std::vector<std::string> args);
-  // Window initialisation: size, styles, position, title, outline, first page.
-  void InitWindow();
-
   // Opens a document file into this window, replacing the project; false when it
   // cannot be opened or is not a document.
   bool OpenDocument(const std::string& documentPath);
+  // Window initialisation: size, styles, position, title, outline, first page.
+  void InitWindow();
+
   void PublishArguments();
   // The close box, Escape: a CBK_EXIT object on the master layer decides instead.
   void RequestClose();
@@ -136,6 +136,11 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
 
  private:
   bool OpenPlayer();
+  std::optional<std::vector<uint8_t>> ReadNamedDocument();
+  bool OpenDocumentFile(const std::string& path);  // a path of this machine
+  // Reads a document's bytes into this window, replacing the project; false when
+  // they are not a document.
+  bool OpenDocumentBytes(std::span<const uint8_t> bytes);
   bool ReadDocumentBytes(std::span<const uint8_t> bytes);
   void message(const std::string& text);
   void ApplyDisplayMode();
@@ -197,6 +202,7 @@ class PlayerWindow final : public MessageSink, public PageHost, public ScriptHos
   bool kioskActive_ = false;
   std::optional<Point> deferredMove_;
   std::string reopenPath_;
+  bool reopenLocal_ = false;  // reopenPath_ is a path of this machine (another start's)
   std::string reopenPage_;
   bool scriptRunning_ = false;
   std::vector<std::string> unsupportedSeen_;

@@ -7,13 +7,16 @@
 #include "app/player_window.h"
 #include "app/system_facts.h"
 #include "app/window_interaction.h"
+#include "base/file_access.h"
+#include "base/pixels.h"
 
 namespace ksx {
 
 void PlayerWindow::resizeWindow(int32_t width, int32_t height) {
   Display& d = s_.display;
   const WindowSize client = d.clientSize();
-  d.setClientSize({width > 0 ? width : client.width, height > 0 ? height : client.height});
+  const ClientArea fit = ClampClientArea(width > 0 ? width : client.width, height > 0 ? height : client.height);
+  d.setClientSize({fit.width, fit.height});
   invalidateWindow();
 }
 
@@ -37,12 +40,13 @@ bool PlayerWindow::copyFile(std::string_view from, std::string_view to) {
   std::error_code ec;
   // A folder that cannot be made shows as the copy's own failure.
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  return fs::copy_file(*source, target, fs::copy_options::overwrite_existing, ec);
+  return CopyRegularFile(*source, *destination, kMaxCopiedFileBytes);
 }
 
 bool PlayerWindow::installFont(std::string_view path) {
   const auto file = app_.resolve(path);
-  if (!file || !fonts_.addApplicationFont(*file)) return false;
+  // The font library opens the file itself, and would wait on a FIFO for ever.
+  if (!file || !IsRegularFile(*file) || !fonts_.addApplicationFont(*file)) return false;
   installedFonts_.push_back(*file);
   // Text in the new face looks different everywhere: paint everything again.
   invalidateWindow();

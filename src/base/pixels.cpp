@@ -1,5 +1,7 @@
 #include "base/pixels.h"
 
+#include <algorithm>
+
 namespace ksx {
 
 std::optional<uint64_t> PixelBlockBytes(int64_t width, int64_t height, int bytesPerPixel) {
@@ -9,6 +11,18 @@ std::optional<uint64_t> PixelBlockBytes(int64_t width, int64_t height, int bytes
   const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(bytesPerPixel);
   if (bytes > kMaxPixelBlockBytes) return std::nullopt;
   return bytes;
+}
+
+bool ClientAreaFits(int64_t width, int64_t height) {
+  if (width > kMaxClientSide || height > kMaxClientSide) return false;
+  return PixelBlockBytes(std::max<int64_t>(width, 1), std::max<int64_t>(height, 1), 4).has_value();
+}
+
+ClientArea ClampClientArea(int64_t width, int64_t height) {
+  const int64_t w = std::clamp<int64_t>(width, 0, kMaxClientSide);
+  int64_t h = std::clamp<int64_t>(height, 0, kMaxClientSide);
+  if (!ClientAreaFits(w, h)) h = int64_t(kMaxPixelBlockBytes / 4) / w;
+  return {int32_t(w), int32_t(h)};
 }
 
 std::optional<PixelBuffer> PixelBuffer::Make(int64_t width, int64_t height) {

@@ -14,6 +14,21 @@ inline constexpr uint64_t kMaxPixelBlockBytes = 75'000'000;
 // the product passes the pixel-block ceiling.
 std::optional<uint64_t> PixelBlockBytes(int64_t width, int64_t height, int bytesPerPixel);
 
+// The longest side of a page or a window: X11 windows and SDL surfaces take no more.
+inline constexpr int32_t kMaxClientSide = 16384;
+
+struct ClientArea {
+  int32_t width = 0;
+  int32_t height = 0;
+  friend bool operator==(const ClientArea&, const ClientArea&) = default;
+};
+// Whether a page or client area of this size can be held: each side at most
+// kMaxClientSide and its 32-bit pixels within the ceiling (sides below 1 count as 1).
+bool ClientAreaFits(int64_t width, int64_t height);
+// The nearest size that fits: sides clamped to 0..kMaxClientSide, then the height
+// lowered until the pixels fit.
+ClientArea ClampClientArea(int64_t width, int64_t height);
+
 struct PixelBuffer {
   int32_t width = 0;
   int32_t height = 0;

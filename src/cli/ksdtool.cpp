@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/folders.h"
 #include "base/ansi.h"
 #include "cli/project/binary_files.h"
 #include "cli/project/project_json.h"
@@ -213,6 +215,23 @@ Args Parse(const std::vector<std::string>& argv, const std::vector<std::string_v
   return args;
 }
 
+// A fresh folder named `prefix` and six random characters, removed with what it
+// holds when it goes.
+struct ScratchFolder {
+  explicit ScratchFolder(std::string prefix) {
+    prefix += "XXXXXX";
+    if (::mkdtemp(prefix.data())) path = std::move(prefix);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  explicit operator bool() const { return !path.empty(); }
+  std::string path;
+};
+
 // The folder of this executable, for the default player beside it.
 fs::path OwnFolder() {
   std::error_code ec;
@@ -226,14 +245,22 @@ int Dump(const std::vector<std::string>& argv) {
   if (!args.error.empty()) return Usage(args.error, kDumpHelp);
   if (args.positional.size() != 1) return Usage("dump takes one document", kDumpHelp);
   const std::string& docPath = args.positional[0];
+  const auto filesDir = args.value("--files");
+  // Embedded entries are streamed into files as they are read, never all held: into
+  // the files folder, or a scratch folder that goes at the end.
+  std::error_code ec;
+  if (filesDir) fs::create_directories(*filesDir, ec);
+  if (ec) return Failure("cannot create " + *filesDir + ": " + ec.message());
+  const ScratchFolder entries(filesDir ? *filesDir + "/.entries-" : TempFolder(ProcessEnvironment()) + "/ksdtool-");
+  if (!entries) return Failure("cannot make a folder for the embedded files");
 
-  InspectedDocument inspected = InspectDocumentFile(docPath);
+  InspectedDocument inspected = InspectDocumentFile(docPath, entries.path);
   if (!inspected) return Failure("cannot read " + docPath + ": " + AnsiToUtf8(inspected.error));
   for (const std::string& m : inspected.outcome.messages) std::cerr << "ksdtool: " << docPath << ": " << AnsiToUtf8(m) << "\n";
 
   DumpOptions options;
   const auto out = args.value("-o");
-  if (const auto files = args.value("--files")) options.filesDir = *files;
+  if (filesDir) options.filesDir = *filesDir;
   options.refBase = out ? fs::absolute(*out).parent_path() : fs::current_path();
   DumpResult dump = DocumentToJson(*inspected.document, options);
   if (!dump.error.empty()) return Failure(dump.error);

@@ -1,11 +1,14 @@
 // ksxplayer: runs a KSD document in a window, or headless on a virtual clock.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,8 @@
 #include "app/player_app.h"
 #include "app/player_options.h"
 #include "app/player_window.h"
+#include "app/run_limit.h"
+#include "base/file_access.h"
 #include "cli/player/vars_json.h"
 #include "platform/clock.h"
 #include "platform/headless/events_file.h"
@@ -39,6 +44,9 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitNoProject = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitLimit = 3;
+// The events file is written by people and tools; none needs more.
+constexpr uint64_t kMaxEventsFileBytes = 64ull << 20;
 
 int Fail(int code, const std::string& message) {
   std::fprintf(stderr, "ksxplayer: %s\n", message.c_str());
@@ -55,6 +63,26 @@ bool WriteText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   return bool(out.flush());
+}
+
+// The run's time limit reaches the loop and the script executor.
+std::unique_ptr<RunLimit> StartLimit(const PlayerOptions& o, MessageLoop& loop, PlayerWindow& window,
+                                     std::function<void()> wake = {}) {
+  if (o.maxSeconds <= 0) return nullptr;
+  auto limit = std::make_unique<RunLimit>(std::chrono::seconds(o.maxSeconds), kExitLimit, std::move(wake));
+  loop.setInterrupt(&limit->expired());
+  window.engine().setInterrupt(&limit->expired());
+  return limit;
+}
+
+// What a failed allocation deep in a run becomes: the platform's report, then the end.
+int OutOfMemory(Dialogs& dialogs) {
+  MessageBoxRequest box;
+  box.title = "ksxplayer";
+  box.text = "Out of memory.";
+  box.icon = MessageIcon::Error;
+  dialogs.message(box);
+  return kExitNoProject;
 }
 
 // Events of the events file, handed to the loop at their virtual times.
@@ -137,14 +165,23 @@ void ScheduleEvents(const std::vector<ScheduledEvent>& events, MessageLoop& loop
   }
 }
 
+// The files the options ask for, written at the end of a run.
+int WriteOutputs(const PlayerOptions& o, HeadlessDisplay& display, MessageLoop& loop, PlayerWindow& window) {
+  loop.paintNow();
+  int code = kExitOk;
+  if (!o.screenshotFile.empty() && !WritePng(display.presented(), o.screenshotFile))
+    code = Fail(kExitNoProject, "cannot write the screenshot " + o.screenshotFile);
+  if (!o.varsFile.empty() && !WriteText(o.varsFile, VariablesJson(window.variables())))
+    code = Fail(kExitNoProject, "cannot write the variables to " + o.varsFile);
+  return code;
+}
+
 int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string> args) {
   std::vector<ScheduledEvent> events;
   if (!o.eventsFile.empty()) {
-    std::ifstream in(o.eventsFile, std::ios::binary);
-    if (!in) return Fail(kExitUsage, "cannot read the events file " + o.eventsFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    ParsedEvents parsed = ParseEvents(text.str());
+    const FileBytes text = ReadWholeFile(o.eventsFile, kMaxEventsFileBytes);
+    if (!text) return Fail(kExitUsage, "cannot read the events file " + o.eventsFile);
+    ParsedEvents parsed = ParseEvents(std::string_view(reinterpret_cast<const char*>(text.bytes.data()), text.bytes.size()));
     if (parsed.error) return Fail(kExitUsage, o.eventsFile + ": " + parsed.error->message);
     events = std::move(parsed.events);
   }
@@ -161,31 +198,35 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
   RecordingLauncher launcher(trace);
   // A fresh profile per run keeps headless runs alike on every machine.
   if (app.privateTempFolder().empty())
-    return Fail(kExitNoProject, "cannot make a private temporary folder in " + app.folders.tempFolder);
+    return Fail(kExitNoProject, "cannot make a private temporary folder in " + app.systemTemp);
   IniProfileStore profile(app.privateTempFolder() + "/profile.ini");
   NullAudioOut audio;
   PlayerServices services{display, dialogs, clipboard, launcher, profile, audio, trace, nullptr, false};
 
-  PlayerWindow window(app, services, loop);
-  window.seedRandom(uint32_t(o.seed));
-  // Inside the run, before the events of time 0: the first scripts may wait, and their
-  // waits must end with the run as every other wait does.
-  loop.scheduleCall(0, [&window] {
-    if (!window.closed()) window.InitWindow();
-  });
-  ScheduleEvents(events, loop, display, dialogs, window);
-  if (!window.Start(std::move(args))) return window.handedOver() ? kExitOk : kExitNoProject;
-  if (!window.closed()) loop.run(o.runForMs);
-  loop.paintNow();
-  int code = kExitOk;
-  if (!o.screenshotFile.empty() && !WritePng(display.presented(), o.screenshotFile))
-    code = Fail(kExitNoProject, "cannot write the screenshot " + o.screenshotFile);
-  if (!o.varsFile.empty() && !WriteText(o.varsFile, VariablesJson(window.variables())))
-    code = Fail(kExitNoProject, "cannot write the variables to " + o.varsFile);
-  return code;
+  try {
+    PlayerWindow window(app, services, loop);
+    window.seedRandom(uint32_t(o.seed));
+    const std::unique_ptr<RunLimit> limit = StartLimit(o, loop, window);
+    // Inside the run, before the events of time 0: the first scripts may wait, and their
+    // waits must end with the run as every other wait does.
+    loop.scheduleCall(0, [&window] {
+      if (!window.closed()) window.InitWindow();
+    });
+    ScheduleEvents(events, loop, display, dialogs, window);
+    if (!window.Start(std::move(args))) return window.handedOver() ? kExitOk : kExitNoProject;
+    if (!window.closed()) loop.run(o.runForMs);
+    const bool stopped = limit && limit->reached();
+    if (stopped) trace.record("limit");
+    const int code = WriteOutputs(o, display, loop, window);
+    return stopped ? kExitLimit : code;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(dialogs);
+  } catch (const std::length_error&) {
+    return OutOfMemory(dialogs);
+  }
 }
 
-int RunWindowed(PlayerApp& app, std::vector<std::string> args) {
+int RunWindowed(const PlayerOptions& o, PlayerApp& app, std::vector<std::string> args) {
   std::string error;
   std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(&error);
   if (!display) return Fail(kExitNoProject, "cannot open a window: " + error + " (--headless runs without one)");
@@ -220,18 +261,28 @@ int RunWindowed(PlayerApp& app, std::vector<std::string> args) {
   PlayerServices services{*display, dialogs, clipboard ? *clipboard : memoryClipboard, launcher, profile, *audio,
                           trace, &instances, true};
 
-  PlayerWindow player(app, services, loop);
-  window = &player;
-  if (!player.Start(std::move(args))) return player.handedOver() ? kExitOk : kExitNoProject;
-  if (!player.closed()) {
-    // Inside the run: a close asked for while the first scripts wait ends it.
-    loop.scheduleCall(0, [&player] {
-      if (!player.closed()) player.InitWindow();
-    });
-    loop.run();
+  try {
+    PlayerWindow player(app, services, loop);
+    window = &player;
+    const std::unique_ptr<RunLimit> limit = StartLimit(o, loop, player, [&display] { display->wake(); });
+    if (!player.Start(std::move(args))) return player.handedOver() ? kExitOk : kExitNoProject;
+    if (!player.closed()) {
+      // Inside the run: a close asked for while the first scripts wait ends it.
+      loop.scheduleCall(0, [&player] {
+        if (!player.closed()) player.InitWindow();
+      });
+      loop.run();
+    }
+    display->undoDesktopChanges();
+    window = nullptr;
+    return limit && limit->reached() ? kExitLimit : kExitOk;
+  } catch (const std::bad_alloc&) {
+    window = nullptr;
+    return OutOfMemory(dialogs);
+  } catch (const std::length_error&) {
+    window = nullptr;
+    return OutOfMemory(dialogs);
   }
-  display->undoDesktopChanges();
-  return kExitOk;
 }
 
 }  // namespace
@@ -252,21 +303,29 @@ int main(int argc, char** argv) {
   }
 
   PlayerApp app(OwnExecutable(argv[0]), o.srcDir, ProcessEnvironment());
-  for (const auto& [letter, folder] : o.drives) app.resolver.mapDrive(letter, folder);
+  for (const auto& [letter, folder] : o.drives) {
+    app.resolver.mapDrive(letter, folder);
+    app.childOptions.insert(app.childOptions.end(), {"--drive", std::string{letter, '='} + app.resolver.driveFolder(letter).value_or(folder)});
+  }
   std::vector<std::string> args;
   if (!o.document.empty()) {
-    // <SrcDir> is the document's folder when a document named here runs.
-    if (o.srcDir.empty()) {
-      if (auto path = app.resolver.resolve(o.document); path && access(path->c_str(), R_OK) == 0) {
-        const size_t slash = path->rfind('/');
-        app.setSourceFolder(slash == std::string::npos ? "." : path->substr(0, slash == 0 ? 1 : slash));
-      }
+    // <SrcDir> and relative names start in the document's folder when a document named
+    // here runs.
+    if (auto path = app.resolveArgument(o.document); path && IsRegularFile(*path)) {
+      const size_t slash = path->rfind('/');
+      const std::string folder = path->substr(0, slash == 0 ? 1 : slash);
+      if (o.srcDir.empty()) app.setSourceFolder(folder);
+      app.setCurrentFolder(folder);
     }
     args.push_back(o.document);
     args.insert(args.end(), o.documentArgs.begin(), o.documentArgs.end());
   }
+  if (o.confine) {
+    app.confine();
+    app.childOptions.push_back("--confine");
+  }
   if (o.headless) return RunHeadless(o, app, std::move(args));
-  return RunWindowed(app, std::move(args));
+  return RunWindowed(o, app, std::move(args));
 }
 
 // Sanitizer builds: the desktop's D-Bus connection, which SDL opens and keeps for the

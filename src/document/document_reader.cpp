@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/byte_reader.h"
+#include "base/pixels.h"
 #include "document/blocks.h"
 #include "document/inflate.h"
 #include "document/page_record.h"
@@ -148,8 +149,12 @@ class LevelReader {
     if (ctx.stopped()) return;
 
     Set(in, u.beforeSize, in.i32());
-    Set(in, s.pageWidth, in.i32());
-    Set(in, s.pageHeight, in.i32());
+    const int32_t width = in.i32(), height = in.i32();
+    if (!in.ok()) return;
+    // The back buffer is made from these: a size no buffer can take is a damaged header.
+    if (!ClientAreaFits(width, height)) return ctx.stop();
+    s.pageWidth = width;
+    s.pageHeight = height;
     Set(in, s.lowColourAction, in.i32());
     Set(in, s.lowColourDocument, in.string());
     Set(in, s.lowColourPage, in.string());

@@ -18,6 +18,14 @@ struct ReadOptions {
   bool keepStored = false;
   // Where file entries of the embedded store are written; empty keeps them in memory.
   std::string privateTempFolder;
+  // Tools that must not hold a document's contents: every entry's data goes into a
+  // file "entry-N" here (N counting entries from 1) instead of memory.
+  std::string entryDataFolder;
+  // What the entries of one document may take together: held in memory, and written
+  // to files (never more than the free space of their file system either). An entry
+  // beyond them is skipped, as one that does not unpack is.
+  uint64_t entryMemoryBudget = uint64_t(256) << 20;
+  uint64_t entryFileBudget = uint64_t(4) << 30;
   // Set while the player starts: a bad document then closes no window.
   bool startingUp = false;
   // The message-box channel; every message is also listed in the outcome.
@@ -30,6 +38,8 @@ struct ReadOutcome {
   bool closeNow = false;        // the window closes at once (version error, not during start-up)
   bool truncated = false;       // the stream ended early or a refused block stopped the read
   std::vector<std::string> messages;
+  uint64_t entryBytesHeld = 0;     // embedded entries' data kept in memory
+  uint64_t entryBytesWritten = 0;  // and written to files
 };
 
 // Reads one document into `doc`. Pages, masters and embedded files are replaced;

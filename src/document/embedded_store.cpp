@@ -1,12 +1,16 @@
 #include "document/embedded_store.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include "base/ansi.h"
+#include "base/file_access.h"
 #include "document/blocks.h"
 #include "document/inflate.h"
 
@@ -16,7 +20,7 @@ namespace {
 
 constexpr const char* kStoreInflateFailed = "Uncompression failed (Embedded Sound)";
 constexpr const char* kTempSpaceFull = "The temporary space is full.\nCannot write file:\n";
-// Entries are held in memory whole; larger announced sizes are not real documents.
+// No real entry comes near this; larger announced sizes are not real documents.
 constexpr uint64_t kMaxEntryBytes = 512ull << 20;
 
 // The parts of an entry name as folder names and a file name, or none when the name
@@ -36,94 +40,127 @@ std::optional<std::vector<std::string>> SafeNameParts(const std::string& utf8) {
   return parts;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
+// An entry's bytes as they stand in the document.
+struct EntryBytes {
+  std::span<const uint8_t> bytes;
+  uint64_t plainSize = 0;
+  bool packed = false;
 };
 
-bool WriteAll(int fd, std::span<const uint8_t> data) {
-  while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data = data.subspan(size_t(n));
-  }
-  return true;
+// Hands the plain bytes to `sink` piece by piece; false when they do not unpack.
+bool Unpack(const EntryBytes& e, const std::function<bool(std::span<const uint8_t>)>& sink) {
+  if (!e.packed) return sink(e.bytes);
+  return PlausiblePlainSize(e.bytes.size(), e.plainSize) && InflateZlibInto(e.bytes, e.plainSize, sink);
 }
 
-// Writes a file entry into the private folder. Every folder on the way is opened
-// without following links and the file is created fresh, so a planted link never
-// redirects the write; only a file this store created is ever truncated.
-void WriteEntryFile(ReadContext& ctx, const EmbeddedStore& store, EmbeddedEntry& entry) {
-  const auto parts = SafeNameParts(AnsiToUtf8(entry.entryName));
-  if (!parts) return;
-  std::string path = ctx.options.privateTempFolder;
-  for (const auto& p : *parts) path += "/" + p;
+uint64_t FreeSpace(int dirFd) {
+  struct statvfs st{};
+  if (fstatvfs(dirFd, &st) != 0) return 0;
+  return uint64_t(st.f_bavail) * uint64_t(st.f_frsize);
+}
 
-  Fd dir(open(ctx.options.privateTempFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  for (size_t i = 0; i + 1 < parts->size() && dir.get() >= 0; ++i)
-    dir.reset(openat(dir.get(), (*parts)[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  // A folder that is missing (or not a folder) means the file cannot be created: no message.
-  if (dir.get() < 0) return;
-
-  const char* leaf = parts->back().c_str();
-  Fd file(openat(dir.get(), leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (file.get() < 0 && errno == EEXIST) {
+// Creates the entry's file in the folder open at `dir`, fresh and without following
+// links; only a file this store created itself is ever truncated.
+UniqueFd CreateEntryFile(int dir, const char* leaf, const std::string& path, const EmbeddedStore& store) {
+  UniqueFd file(openat(dir, leaf, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file && errno == EEXIST) {
     bool ours = false;
     for (const auto& e : store.entries) ours = ours || e.writtenPath == path;
-    if (ours) file.reset(openat(dir.get(), leaf, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    if (ours) file = UniqueFd(openat(dir, leaf, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
   }
-  if (file.get() < 0) return;
-  if (!WriteAll(file.get(), entry.data)) {
-    // A partial file is of no use to anyone; it is ours, so it goes at once.
-    unlinkat(dir.get(), leaf, 0);
+  return file;
+}
+
+// Streams an entry into the file `parts` names under `folder`, within the file budget
+// and the free space there. Every folder on the way is opened without following
+// links, so a planted link never redirects the write.
+void WriteEntryFile(ReadContext& ctx, const EmbeddedStore& store, EmbeddedEntry& entry, const EntryBytes& bytes,
+                    const std::string& folder, const std::vector<std::string>& parts) {
+  std::string path = folder;
+  for (const auto& p : parts) path += "/" + p;
+  UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (size_t i = 0; i + 1 < parts.size() && dir; ++i)
+    dir = UniqueFd(openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  // A folder that is missing (or not a folder) means the file cannot be created: no message.
+  if (!dir) return;
+  const uint64_t written = ctx.outcome.entryBytesWritten;
+  if (bytes.plainSize > ctx.options.entryFileBudget - std::min(written, ctx.options.entryFileBudget) ||
+      bytes.plainSize > FreeSpace(dir.get())) {
     ctx.message(kTempSpaceFull + Utf8ToAnsi(path));
     return;
   }
+  const char* leaf = parts.back().c_str();
+  UniqueFd file = CreateEntryFile(dir.get(), leaf, path, store);
+  if (!file) return;
+  bool writeFailed = false;
+  const bool unpacked = Unpack(bytes, [&](std::span<const uint8_t> piece) {
+    writeFailed = !WriteAll(file.get(), piece);
+    return !writeFailed;
+  });
+  if (!unpacked || close(file.release()) != 0) {
+    // A partial file is of no use to anyone; it is ours, so it goes at once.
+    unlinkat(dir.get(), leaf, 0);
+    ctx.message(writeFailed || unpacked ? kTempSpaceFull + Utf8ToAnsi(path) : std::string(kStoreInflateFailed));
+    return;
+  }
+  ctx.outcome.entryBytesWritten += bytes.plainSize;
   entry.writtenPath = path;
 }
 
-// One entry; false when the document ended inside it.
-bool ReadEntry(ReadContext& ctx, EmbeddedEntry& entry) {
+// Keeps an entry's data in memory, within the memory budget.
+void HoldEntry(ReadContext& ctx, EmbeddedEntry& entry, const EntryBytes& bytes) {
+  const uint64_t held = ctx.outcome.entryBytesHeld;
+  if (bytes.plainSize > ctx.options.entryMemoryBudget - std::min(held, ctx.options.entryMemoryBudget)) {
+    ctx.message(kStoreInflateFailed);
+    return;
+  }
+  if (!bytes.packed) {
+    entry.data.assign(bytes.bytes.begin(), bytes.bytes.end());
+  } else {
+    entry.data.resize(size_t(bytes.plainSize));
+    if (!PlausiblePlainSize(bytes.bytes.size(), bytes.plainSize) || !InflateZlibExact(bytes.bytes, entry.data)) {
+      entry.data.clear();
+      entry.data.shrink_to_fit();
+      ctx.message(kStoreInflateFailed);
+      return;
+    }
+  }
+  ctx.outcome.entryBytesHeld += bytes.plainSize;
+}
+
+// Where an entry's data goes: a file of the tool's folder, a file entry's file in the
+// private folder, or memory.
+void PlaceEntry(ReadContext& ctx, const EmbeddedStore& store, EmbeddedEntry& entry, const EntryBytes& bytes,
+                size_t index) {
+  if (bytes.plainSize == 0) return;
+  if (bytes.plainSize > kMaxEntryBytes) return ctx.message(kStoreInflateFailed);
+  const ReadOptions& o = ctx.options;
+  if (!o.entryDataFolder.empty())
+    return WriteEntryFile(ctx, store, entry, bytes, o.entryDataFolder, {"entry-" + std::to_string(index + 1)});
+  if (entry.entryKind >= 10 && !ctx.keepStored() && !o.privateTempFolder.empty()) {
+    if (const auto parts = SafeNameParts(AnsiToUtf8(entry.entryName)))
+      WriteEntryFile(ctx, store, entry, bytes, o.privateTempFolder, *parts);
+    return;
+  }
+  HoldEntry(ctx, entry, bytes);
+}
+
+// One entry, its data left where it stands; false when the document ended inside it.
+bool ReadEntry(ReadContext& ctx, EmbeddedEntry& entry, EntryBytes& bytes) {
   ByteReader& in = ctx.in;
   entry.entryKind = in.u32();
+  const uint32_t plainSize = in.u32();
+  if (!in.ok()) return false;
   if (ctx.version < 11) {
-    const uint32_t size = in.u32();
-    if (!in.ok() || !in.has(size)) return false;
-    const auto data = in.raw(size);
-    entry.data.assign(data.begin(), data.end());
-  } else {
-    const uint32_t plainSize = in.u32();
-    if (plainSize != 0) {
-      const uint32_t packedSize = in.u32();
-      entry.packed = packedSize != 0;
-      const uint32_t count = entry.packed ? packedSize : plainSize;
-      if (!in.ok() || !in.has(count)) return false;
-      const auto data = in.raw(count);
-      if (!entry.packed) {
-        entry.data.assign(data.begin(), data.end());
-      } else {
-        if (ctx.keepStored()) entry.stored.assign(data.begin(), data.end());
-        if (plainSize <= kMaxEntryBytes && PlausiblePlainSize(packedSize, plainSize)) {
-          entry.data.resize(plainSize);
-          if (!InflateZlibExact(data, entry.data)) entry.data.clear();
-        }
-        if (entry.data.empty()) ctx.message(kStoreInflateFailed);
-      }
-    }
+    if (!in.has(plainSize)) return false;
+    bytes = {in.raw(plainSize), plainSize, false};
+  } else if (plainSize != 0) {
+    const uint32_t packedSize = in.u32();
+    entry.packed = packedSize != 0;
+    const uint32_t count = entry.packed ? packedSize : plainSize;
+    if (!in.ok() || !in.has(count)) return false;
+    bytes = {in.raw(count), plainSize, entry.packed};
+    if (entry.packed && ctx.keepStored()) entry.stored.assign(bytes.bytes.begin(), bytes.bytes.end());
   }
   entry.entryName = in.string();
   return in.ok();
@@ -137,12 +174,9 @@ void ReadStore(ReadContext& ctx, EmbeddedStore& store) {
   // Entries are appended as they arrive; the count itself is never trusted.
   for (uint32_t i = 0; i < count && ctx.in.ok(); ++i) {
     EmbeddedEntry entry;
-    if (!ReadEntry(ctx, entry)) break;
-    if (entry.entryKind >= 10 && !ctx.keepStored() && !ctx.options.privateTempFolder.empty()) {
-      if (!entry.data.empty()) WriteEntryFile(ctx, store, entry);
-      entry.data.clear();
-      entry.data.shrink_to_fit();
-    }
+    EntryBytes bytes;
+    if (!ReadEntry(ctx, entry, bytes)) break;
+    PlaceEntry(ctx, store, entry, bytes, i);
     store.entries.push_back(std::move(entry));
   }
   if (!ctx.in.ok()) ctx.stop();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace ksx {
 
@@ -35,6 +36,15 @@ libdeflate_compressor* Compressor() {
   return c.get();
 }
 
+// zlib counts in 32 bits: once it has used up its input, the next piece it can count.
+void FeedInput(z_stream& z, std::span<const uint8_t> packed, size_t& fed) {
+  if (z.avail_in != 0 || fed >= packed.size()) return;
+  const size_t n = std::min<size_t>(std::numeric_limits<uInt>::max(), packed.size() - fed);
+  z.next_in = const_cast<Bytef*>(packed.data() + fed);
+  z.avail_in = uInt(n);
+  fed += n;
+}
+
 }  // namespace
 
 bool InflateZlibExact(std::span<const uint8_t> packed, std::span<uint8_t> out) {
@@ -52,19 +62,13 @@ PartialInflate InflateZlibPartial(std::span<const uint8_t> packed, std::span<uin
   if (inflateInit(&z) != Z_OK) return result;
   uint8_t spare = 0;  // zlib refuses a null output pointer even when nothing is to be written
   z.next_out = &spare;
-  const size_t chunk = std::numeric_limits<uInt>::max();
-  size_t inPos = 0;
+  size_t fed = 0;
   int status = Z_OK;
-  // zlib counts in 32 bits; feed both sides in pieces it can count.
+  // Both sides go in pieces zlib can count.
   while (status == Z_OK) {
-    if (z.avail_in == 0 && inPos < packed.size()) {
-      const size_t n = std::min(chunk, packed.size() - inPos);
-      z.next_in = const_cast<Bytef*>(packed.data() + inPos);
-      z.avail_in = uInt(n);
-      inPos += n;
-    }
+    FeedInput(z, packed, fed);
     if (z.avail_out == 0 && result.produced < out.size()) {
-      const size_t n = std::min(chunk, out.size() - result.produced);
+      const size_t n = std::min<size_t>(std::numeric_limits<uInt>::max(), out.size() - result.produced);
       z.next_out = out.data() + result.produced;
       z.avail_out = uInt(n);
     }
@@ -75,6 +79,30 @@ PartialInflate InflateZlibPartial(std::span<const uint8_t> packed, std::span<uin
   inflateEnd(&z);
   result.complete = status == Z_STREAM_END && result.produced == out.size();
   return result;
+}
+
+bool InflateZlibInto(std::span<const uint8_t> packed, uint64_t plainSize,
+                     const std::function<bool(std::span<const uint8_t>)>& sink) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  std::vector<uint8_t> piece(256u << 10);
+  size_t fed = 0;
+  uint64_t produced = 0;
+  int status = Z_OK;
+  // A stream that ends early stops with Z_BUF_ERROR: with fresh room and input left,
+  // zlib always moves on.
+  while (status == Z_OK) {
+    FeedInput(z, packed, fed);
+    z.next_out = piece.data();
+    z.avail_out = uInt(piece.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    const size_t n = piece.size() - z.avail_out;
+    produced += n;
+    // More than announced is as wrong as less, and is not waited for.
+    if (produced > plainSize || (n > 0 && !sink(std::span(piece.data(), n)))) status = Z_DATA_ERROR;
+  }
+  inflateEnd(&z);
+  return status == Z_STREAM_END && produced == plainSize;
 }
 
 bool PlausiblePlainSize(uint64_t packedSize, uint64_t plainSize) {

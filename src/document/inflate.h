@@ -4,6 +4,7 @@
 // failed inflate must keep what it produced so far.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct PartialInflate {
 // Inflates as much of a zlib stream as it can into `out`; the bytes produced before
 // an error stay, the rest of `out` is left as it was.
 PartialInflate InflateZlibPartial(std::span<const uint8_t> packed, std::span<uint8_t> out);
+
+// Inflates a zlib stream piece by piece into `sink`, which may refuse a piece (false)
+// to give up; nothing larger than one piece is ever held. True when the stream ended
+// cleanly after exactly `plainSize` bytes.
+bool InflateZlibInto(std::span<const uint8_t> packed, uint64_t plainSize,
+                     const std::function<bool(std::span<const uint8_t>)>& sink);
 
 // Whether `packedSize` bytes of deflate data can hold `plainSize` bytes at all
 // (deflate never packs more than 1032 to 1), so a size that cannot be true is

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include "base/byte_reader.h"
+#include "base/file_access.h"
 
 namespace ksx {
 namespace {
@@ -144,13 +144,9 @@ std::optional<CursorImage> DecodeCursorFile(std::span<const uint8_t> bytes) {
 }
 
 std::optional<CursorImage> LoadCursorFile(const std::filesystem::path& path) {
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxFileBytes) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return std::nullopt;
-  return DecodeCursorFile(bytes);
+  const FileBytes file = ReadWholeFile(path.string(), kMaxFileBytes);
+  if (!file) return std::nullopt;
+  return DecodeCursorFile(file.bytes);
 }
 
 }  // namespace ksx

@@ -13,9 +13,13 @@
 #include <vector>
 
 #include "base/ansi.h"
+#include "base/file_access.h"
 
 namespace ksx {
 namespace {
+
+// Saved variables can be long texts; no profile of ours comes near this.
+constexpr uint64_t kMaxProfileBytes = 256ull << 20;
 
 struct Entry {
   std::string key;  // Windows-1252
@@ -71,24 +75,10 @@ std::string FormatIni(const IniModel& model) {
 
 // Only a regular file is a profile: a device or a pipe at its place is neither read
 // (it could block or never end) nor replaced.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st{};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, size_t(n));
-  }
-  close(fd);
-  return text;
+std::optional<std::string> ReadProfileText(const std::string& path) {
+  const FileBytes file = ReadWholeFile(path, kMaxProfileBytes);
+  if (!file) return std::nullopt;
+  return std::string(file.bytes.begin(), file.bytes.end());
 }
 
 bool ReplaceableFile(const std::string& path) {
@@ -121,18 +111,6 @@ bool MakeFolders(const std::string& folder) {
   std::string parent = ParentFolder(folder);
   if (parent != folder && !MakeFolders(parent)) return false;
   return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(size_t(n));
-  }
-  return true;
 }
 
 // Temporary file in the same folder, flushed to disk, then renamed over the old one:
@@ -231,7 +209,7 @@ std::string IniProfileStore::DefaultPath(const std::function<const char*(const c
 
 std::string IniProfileStore::getString(std::string_view section, std::string_view key,
                                        std::string_view defaultValue) {
-  std::optional<std::string> text = ReadWholeFile(path_);
+  std::optional<std::string> text = ReadProfileText(path_);
   if (!text) return std::string(defaultValue);
   IniModel model = ParseIni(*text);
   const std::string* value = Find(model, section, key);
@@ -239,7 +217,7 @@ std::string IniProfileStore::getString(std::string_view section, std::string_vie
 }
 
 int32_t IniProfileStore::getInt(std::string_view section, std::string_view key, int32_t defaultValue) {
-  std::optional<std::string> text = ReadWholeFile(path_);
+  std::optional<std::string> text = ReadProfileText(path_);
   if (!text) return defaultValue;
   IniModel model = ParseIni(*text);
   const std::string* value = Find(model, section, key);
@@ -265,7 +243,7 @@ bool IniProfileStore::setString(std::string_view section, std::string_view key, 
   if (!MakeFolders(folder)) return false;
   FolderLock lock(folder);
   if (!ReplaceableFile(path_)) return false;
-  IniModel model = ParseIni(ReadWholeFile(path_).value_or(std::string()));
+  IniModel model = ParseIni(ReadProfileText(path_).value_or(std::string()));
   Section* target = nullptr;
   for (Section& s : model) {
     if (AnsiEqualsIgnoreCase(s.name, section)) {

@@ -101,8 +101,10 @@ bool IsBatchFile(std::string_view path) {
   return path.size() >= 4 && AnsiEqualsIgnoreCase(path.substr(path.size() - 4), ".bat");
 }
 
-std::vector<std::string> PlayerArguments(std::string_view document, std::string_view pageText) {
-  std::vector<std::string> args;
+std::vector<std::string> PlayerArguments(const std::vector<std::string>& options, std::string_view document,
+                                         std::string_view pageText) {
+  std::vector<std::string> args = options;
+  args.emplace_back("--");
   if (!document.empty()) args.emplace_back(document);
   if (!pageText.empty()) args.push_back("VEDI|SA:" + std::string(pageText));
   return args;

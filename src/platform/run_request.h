@@ -31,8 +31,11 @@ RunOptions ParseRunOptions(std::string_view parameters);
 bool IsBatchFile(std::string_view path);
 
 // Run mode 5: this player's arguments for `document`, asked to start at `pageText`
-// (the start parameter the player reads on start-up) when that is not empty.
-std::vector<std::string> PlayerArguments(std::string_view document, std::string_view pageText);
+// (the start parameter the player reads on start-up) when that is not empty, after
+// the player's own `options`. A "--" ends the options, so no document name can
+// become one.
+std::vector<std::string> PlayerArguments(const std::vector<std::string>& options, std::string_view document,
+                                         std::string_view pageText);
 
 // The text of the box a failed launch of `path` shows, by error code (the shell's
 // numbering); empty for codes that show nothing.

@@ -37,7 +37,9 @@ bool ChangeFont(FontRecord& font, FontKey key, std::string_view value) {
         uint8_t italic;
       };
       for (const Style s : {Style{"REGULAR", 400, 0}, {"ITALIC", 400, 1}, {"BOLD", 700, 0}, {"BOLDITALIC", 700, 1}}) {
-        if (Is(value, s.name)) return Assign(font.weight, s.weight) | Assign(font.italic, s.italic);
+        if (!Is(value, s.name)) continue;
+        const bool weight = Assign(font.weight, s.weight);  // both assigned, whichever changes
+        return Assign(font.italic, s.italic) || weight;
       }
       return false;
     }
@@ -57,7 +59,9 @@ bool ChangeFont(FontRecord& font, FontKey key, std::string_view value) {
         uint8_t underline, strikeOut;
       };
       for (const Effect e : {Effect{"NONE", 0, 0}, {"UNDERLINE", 1, 0}, {"STRIKEOUT", 0, 1}, {"STRIKEUNDER", 1, 1}}) {
-        if (Is(value, e.name)) return Assign(font.underline, e.underline) | Assign(font.strikeOut, e.strikeOut);
+        if (!Is(value, e.name)) continue;
+        const bool underline = Assign(font.underline, e.underline);
+        return Assign(font.strikeOut, e.strikeOut) || underline;
       }
       return false;
     }

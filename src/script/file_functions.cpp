@@ -1,22 +1,20 @@
 #include "script/file_functions.h"
 
-#include <cmath>
-#include <cstdio>
-#include <algorithm>
-#include <cstdint>
-#include <memory>
-
 #include <sys/types.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "base/file_access.h"
 
 namespace ksx {
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = FileStream;
 
-File Open(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
+File OpenForScan(const std::string& path) { return StreamOf(OpenForReading(path, kMaxScannedTextBytes).fd, "rb"); }
 
 // Calls `onByte(offset, byte, afterCr)` for every byte; `afterCr` tells whether the byte
 // before it was a CR, across read blocks. Stops early when `onByte` returns false.
@@ -35,19 +33,19 @@ bool ScanBytes(FILE* f, OnByte onByte) {
   }
 }
 
-bool WriteAll(FILE* f, std::string_view bytes) {
+bool PutAll(FILE* f, std::string_view bytes) {
   return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
 }
 
-// Copies bytes [from, to) of `in` (to < 0: up to the end) into `out`.
-bool CopyRange(FILE* in, FILE* out, int64_t from, int64_t to) {
+// Copies bytes [from, to) of `in` (to < 0: up to the end) into the file `out`.
+bool CopyRange(FILE* in, int out, int64_t from, int64_t to) {
   if (fseeko(in, off_t(from), SEEK_SET) != 0) return false;
   char block[65536];
   int64_t left = to < 0 ? INT64_MAX : to - from;
   while (left > 0) {
     const size_t want = size_t(std::min<int64_t>(left, int64_t(sizeof block)));
     const size_t n = std::fread(block, 1, want, in);
-    if (n > 0 && std::fwrite(block, 1, n, out) != n) return false;
+    if (n > 0 && !WriteAll(out, std::string_view(block, n))) return false;
     left -= int64_t(n);
     if (n < want) return !std::ferror(in);
   }
@@ -57,7 +55,7 @@ bool CopyRange(FILE* in, FILE* out, int64_t from, int64_t to) {
 }  // namespace
 
 std::optional<int64_t> CountFileLines(const std::string& path) {
-  const File f = Open(path, "rb");
+  const File f = OpenForScan(path);
   if (!f) return std::nullopt;
   int64_t lines = 1;
   ScanBytes(f.get(), [&](int64_t, char byte, bool afterCr) {
@@ -68,20 +66,20 @@ std::optional<int64_t> CountFileLines(const std::string& path) {
 }
 
 FileWriteResult WriteTextToFile(const std::string& path, std::string_view text, bool append, bool newline) {
-  File f = Open(path, append ? "ab" : "wb");
+  File f = StreamOf(OpenForWriting(path, append ? WriteMode::Append : WriteMode::Truncate), append ? "ab" : "wb");
   if (!f) return FileWriteResult::CannotCreate;
   bool ok = true;
   if (append && newline) {
     fseeko(f.get(), 0, SEEK_END);
-    if (ftello(f.get()) > 0) ok = WriteAll(f.get(), "\r\n");
+    if (ftello(f.get()) > 0) ok = PutAll(f.get(), "\r\n");
   }
-  ok = ok && WriteAll(f.get(), text);
+  ok = ok && PutAll(f.get(), text);
   ok = std::fclose(f.release()) == 0 && ok;
   return ok ? FileWriteResult::Ok : FileWriteResult::WriteFailed;
 }
 
 LineWriteResult WriteTextAtLine(const std::string& path, std::string_view text, double line, bool replace) {
-  const File in = Open(path, "rb");
+  const File in = OpenForScan(path);
   if (!in) return LineWriteResult::CannotRead;
   if (!(line >= 1) || line != std::floor(line) || line > 9e18) return LineWriteResult::NoSuchLine;
   const int64_t wanted = int64_t(line);
@@ -109,27 +107,21 @@ LineWriteResult WriteTextAtLine(const std::string& path, std::string_view text, 
   // The empty rest after a final CR LF is no line.
   if (start < 0 || (wanted > 1 && start >= size && end < 0)) return LineWriteResult::NoSuchLine;
 
-  const std::string temporary = path + ".tmp";
-  File out = Open(temporary, "wb");
+  ReplacementFile out(path);
   if (!out) return LineWriteResult::CannotCreateTemporary;
-  bool ok = CopyRange(in.get(), out.get(), 0, start) && WriteAll(out.get(), text);
+  bool ok = CopyRange(in.get(), out.fd(), 0, start) && WriteAll(out.fd(), text);
   if (replace) {
-    if (end >= 0) ok = ok && CopyRange(in.get(), out.get(), end, -1);
+    if (end >= 0) ok = ok && CopyRange(in.get(), out.fd(), end, -1);
   } else {
-    ok = ok && WriteAll(out.get(), "\r\n") && CopyRange(in.get(), out.get(), start, -1);
+    ok = ok && WriteAll(out.fd(), "\r\n") && CopyRange(in.get(), out.fd(), start, -1);
   }
-  ok = std::fclose(out.release()) == 0 && ok;
-  if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return LineWriteResult::WriteFailed;
-  }
-  return LineWriteResult::Ok;
+  return ok && out.commit() ? LineWriteResult::Ok : LineWriteResult::WriteFailed;
 }
 
 LineReadResult ReadLinesFromFile(const std::string& path, int64_t first, int64_t count, size_t maxLength,
                                  std::string& out) {
   out.clear();
-  const File f = Open(path, "rb");
+  const File f = OpenForScan(path);
   if (!f) return LineReadResult::CannotOpen;
   if (count == -1) {
     first = std::max<int64_t>(first, 1);

@@ -1,6 +1,7 @@
 #pragma once
 // The script's file functions on paths of this machine. Lines end with CR LF; the last
-// line may end at the end of the file instead.
+// line may end at the end of the file instead. Only regular files are read or
+// written, never more than kMaxScannedTextBytes of one.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,8 +18,8 @@ FileWriteResult WriteTextToFile(const std::string& path, std::string_view text, 
 
 enum class LineWriteResult { Ok, CannotRead, NoSuchLine, CannotCreateTemporary, WriteFailed };
 // Puts `text` at 1-based `line`: in place of that line's content when `replace`, else as
-// a new line before it. The file is rewritten through "<path>.tmp" and a rename, so it
-// is whole at every moment. A line that is not there (below 1, not whole, past the
+// a new line before it. The file is rewritten through a new file of an unpredictable
+// name beside it and a rename, so it is whole at every moment. A line that is not there (below 1, not whole, past the
 // last, or the empty rest after a final CR LF) leaves the file alone.
 LineWriteResult WriteTextAtLine(const std::string& path, std::string_view text, double line, bool replace);
 

@@ -87,7 +87,7 @@ bool ScriptEngine::enter(Statements& statements, const void* source) {
 }
 
 bool ScriptEngine::runLoop(Statements& statements, const void* source) {
-  if (!host_.windowExists() || stopRequest_) return false;
+  if (!host_.windowExists() || stopping()) return false;
   CPageManager* pages = host_.pageManager();
   if (!pages || !pages->currentPage) return false;
 
@@ -119,7 +119,7 @@ bool ScriptEngine::runLoop(Statements& statements, const void* source) {
 
   const size_t count = statements.script.statements.size();
   for (size_t index = 0; index < count; ++index) {
-    if (stopRequest_) return finish(false, false);
+    if (stopping()) return finish(false, false);
     if (breakRequest_) return finish(true, true);
     if (!hasCurrentScript_) continue;
     Flow flow = Flow::Next;

@@ -9,6 +9,7 @@
 // a thing tells the engine (releaseScript/releaseObject/releasePage/releaseAllRuns), and
 // every run of what went away ends at its next statement, as it would have when its
 // statements were removed.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +58,9 @@ class ScriptEngine {
   void stopAllScripts();
   void clearStopRequest() { stopRequest_ = false; }
   bool stopRequested() const { return stopRequest_; }
+  // Once `flag` turns (from any thread), every run ends before its next statement and
+  // none starts: the run's time limit.
+  void setInterrupt(const std::atomic<bool>* flag) { interrupt_ = flag; }
   void requestBreak() { breakRequest_ = true; }
   bool breakRequested() const { return breakRequest_; }
 
@@ -93,6 +97,7 @@ class ScriptEngine {
   [[gnu::cold, gnu::noinline]] void showIfDepthMessage();
   [[gnu::cold, gnu::noinline]] void showUnusedNext(const ScriptStatement& statement);
   void release(const void* source);
+  bool stopping() const { return stopRequest_ || (interrupt_ && interrupt_->load(std::memory_order_relaxed)); }
 
   ScriptHost& host_;
   ExpressionEvaluator& evaluator_;
@@ -100,6 +105,7 @@ class ScriptEngine {
   std::vector<Run*> runs_;  // innermost last
   int depth_ = 0;
   bool stopRequest_ = false;
+  const std::atomic<bool>* interrupt_ = nullptr;
   bool breakRequest_ = false;
   bool hasCurrentScript_ = false;
   std::string currentOwner_;

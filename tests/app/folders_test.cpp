@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ksx {
 namespace {
@@ -68,7 +70,8 @@ TEST_F(FoldersTest, WindowsAndSystemAreUnderTheUsersDataFolder) {
 TEST_F(FoldersTest, DetermineFoldersCreatesTheStandIns) {
   const PlayerFolders f =
       DetermineFolders(Env({{"HOME", root_}, {"TMPDIR", root_}}), root_ + "/no-mounts-file");
-  EXPECT_EQ(f.tempFolder, root_);
+  EXPECT_EQ(f.systemTemp, root_);
+  EXPECT_EQ(f.tempFolder, root_ + "/ksxplayer-temp-" + std::to_string(geteuid()));
   EXPECT_EQ(f.systemFolder, root_ + "/.local/share/ksxplayer/windows/system32");
   EXPECT_TRUE(fs::is_directory(f.windowsFolder));
   EXPECT_TRUE(fs::is_directory(f.systemFolder));
@@ -145,6 +148,67 @@ TEST_F(FoldersTest, PrivateTempFolderNeedsAParent) {
   auto b = PrivateTempFolder::Create(root_);
   ASSERT_TRUE(a && b);
   EXPECT_NE(a->path(), b->path());
+}
+
+// "<Temp>" is this user's own folder: nobody else can have put it there or plant in it.
+TEST_F(FoldersTest, UserTempFolderIsClosedToOthers) {
+  const std::string path = root_ + "/ksxplayer-temp-" + std::to_string(geteuid());
+  EXPECT_EQ(UserTempFolder(root_ + "/"), path);
+  struct stat st;
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+  ASSERT_EQ(chmod(path.c_str(), 0777), 0);  // opened up: closed again
+  EXPECT_EQ(UserTempFolder(root_), path);
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+  // What someone else put at its place is not used.
+  fs::remove(path);
+  fs::create_directory(root_ + "/elsewhere");
+  fs::create_directory_symlink(root_ + "/elsewhere", path);
+  EXPECT_EQ(UserTempFolder(root_), "");
+  fs::remove(path);
+  std::ofstream(path) << "a file";
+  EXPECT_EQ(UserTempFolder(root_), "");
+  fs::remove(path);
+  if (geteuid() == 0) {
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(UserTempFolder(root_), "");
+  }
+}
+
+// A run that crashed leaves its private folder; a later start removes it, but never
+// the folder of a run that still goes on, nor anything that is not such a folder.
+TEST_F(FoldersTest, StalePrivateFoldersOfEndedRunsGo) {
+  const pid_t child = fork();
+  if (child == 0) {
+    auto left = PrivateTempFolder::Create(root_);
+    std::ofstream(left->path() + "/file.tmp") << "x";
+    _exit(0);  // as a crash would: no clean-up
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  auto running = PrivateTempFolder::Create(root_);
+  ASSERT_TRUE(running);
+  fs::create_directory(root_ + "/ksxplayer-temp-0");
+  fs::create_directory(root_ + "/ksxplayer-other");
+  fs::create_directory(root_ + "/ksxplayer-Ab12Cd");
+  chmod((root_ + "/ksxplayer-Ab12Cd").c_str(), 0755);  // not closed: not one of ours
+  std::vector<std::string> before;
+  for (const auto& e : fs::directory_iterator(root_)) before.push_back(e.path().filename());
+  ASSERT_EQ(before.size(), 5u);
+
+  // Just made, a folder is not locked yet: young ones stay.
+  EXPECT_EQ(RemoveStalePrivateFolders(root_), 0);
+  EXPECT_EQ(RemoveStalePrivateFolders(root_, 0), 1);
+  std::vector<std::string> after;
+  for (const auto& e : fs::directory_iterator(root_)) after.push_back(e.path().filename());
+  EXPECT_EQ(after.size(), 4u);
+  EXPECT_TRUE(fs::is_directory(running->path()));
+  EXPECT_TRUE(fs::is_directory(root_ + "/ksxplayer-temp-0"));
+  EXPECT_TRUE(fs::is_directory(root_ + "/ksxplayer-Ab12Cd"));
 }
 
 }  // namespace

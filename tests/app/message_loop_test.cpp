@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -364,6 +365,26 @@ TEST_F(MessageLoopTest, QuitUnwindsEveryRun) {
   EXPECT_EQ(sink_.log, Log{"10 timer 1"});
   EXPECT_EQ(loop_.now(), 15);
   EXPECT_EQ(loop_.run(16), LoopResult::TimeReached);  // the quit was for that run only
+}
+
+// The run's time limit: once the flag turns every run and pump ends, the outermost
+// one included, and none starts again.
+TEST_F(MessageLoopTest, InterruptHaltsEveryRunForGood) {
+  std::atomic<bool> interrupt = false;
+  loop_.setInterrupt(&interrupt);
+  loop_.setTimer(1, 10);
+  std::vector<LoopResult> results;
+  sink_.onTimerHook = [&](int32_t) {
+    if (!results.empty()) return;
+    loop_.scheduleCall(loop_.now() + 5, [&] { interrupt = true; });
+    results.push_back(loop_.run());
+    results.push_back(loop_.pumpPending());
+  };
+  EXPECT_EQ(loop_.run(), LoopResult::Halted);
+  EXPECT_EQ(results, (std::vector<LoopResult>{LoopResult::Halted, LoopResult::Halted}));
+  EXPECT_EQ(sink_.log, Log{"10 timer 1"});
+  EXPECT_EQ(loop_.run(1000), LoopResult::Halted);
+  EXPECT_EQ(loop_.now(), 15);
 }
 
 TEST(MessageLoopRealClock, WaitsForTheNextEvent) {

@@ -8,7 +8,8 @@ namespace {
 TEST(PlayerOptions, ReadsEveryOption) {
   const auto r = ParsePlayerOptions({"--headless", "--run-for", "1200", "--events=ev.txt", "--screenshot", "s.png",
                                      "--vars", "v.json", "--trace", "t.jsonl", "--seed", "7", "--srcdir", "/srv/demo",
-                                     "--drive", "d=/mnt/cd", "--drive=E=/e", "doc.ksd", "--not-an-option", "two"});
+                                     "--drive", "d=/mnt/cd", "--drive=E=/e", "--confine", "--max-seconds", "30",
+                                     "doc.ksd", "--not-an-option", "two"});
   ASSERT_TRUE(r.options) << r.error;
   const PlayerOptions& o = *r.options;
   EXPECT_TRUE(o.headless);
@@ -22,6 +23,8 @@ TEST(PlayerOptions, ReadsEveryOption) {
   ASSERT_EQ(o.drives.size(), 2u);
   EXPECT_EQ(o.drives[0], std::make_pair('D', std::string("/mnt/cd")));
   EXPECT_EQ(o.drives[1], std::make_pair('E', std::string("/e")));
+  EXPECT_TRUE(o.confine);
+  EXPECT_EQ(o.maxSeconds, 30);
   EXPECT_EQ(o.document, "doc.ksd");
   // Everything after the document belongs to the document's scripts.
   EXPECT_EQ(o.documentArgs, (std::vector<std::string>{"--not-an-option", "two"}));
@@ -33,6 +36,8 @@ TEST(PlayerOptions, DefaultsAndTheDoubleDash) {
   EXPECT_FALSE(r.options->headless);
   EXPECT_EQ(r.options->runForMs, 5000);
   EXPECT_EQ(r.options->seed, 1u);
+  EXPECT_FALSE(r.options->confine);
+  EXPECT_EQ(r.options->maxSeconds, 0);  // no limit
   EXPECT_EQ(r.options->document, "");
 
   r = ParsePlayerOptions({"--headless", "--", "--odd-name.ksd", "a"});
@@ -50,6 +55,8 @@ TEST(PlayerOptions, UsageErrorsAreOneClearLine) {
       {{"--seed", "1.5"}, "--seed needs a whole number, not '1.5'"},
       {{"--drive", "CC=/x"}, "--drive needs LETTER=FOLDER, not 'CC=/x'"},
       {{"--drive", "1=/x"}, "--drive needs LETTER=FOLDER, not '1=/x'"},
+      {{"--max-seconds", "0"}, "--max-seconds needs a whole number of seconds, not '0'"},
+      {{"--max-seconds=1.5"}, "--max-seconds needs a whole number of seconds, not '1.5'"},
   };
   for (const auto& [argv, error] : cases) {
     const auto r = ParsePlayerOptions(argv);

@@ -24,7 +24,7 @@ TEST(Ksxplayer, HelpVersionAndUsageErrors) {
   ProgramRun help = Player({"--help"}, dir);
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--headless", "--run-for", "--events", "--screenshot", "--vars", "--trace", "--seed",
-                             "--srcdir", "--drive"})
+                             "--srcdir", "--drive", "--confine", "--max-seconds"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   EXPECT_EQ(Player({"--version"}, dir).out.rfind("ksxplayer ", 0), 0u);
 

@@ -283,6 +283,11 @@ TEST(ProjectJson, MistakesAreNamedNotIgnored) {
       {R"({"pages": [{"objects": [{"scripts": [[], [], [], [], [], [], []]}]}]})", "at most 6 scripts"},
       {R"({"pages": [{"objects": [{"opacity": {"bits": "12"}}]}]})", "bits must be 16 hexadecimal digits"},
       {R"({"pages": [{"name": "x",}]})", "not valid JSON"},
+      // Numbers beyond what a double holds stop the parser itself; still the field is named.
+      {R"({"settings": {"pageWidth": 1e400}})", "settings.pageWidth: not valid JSON"},
+      {R"({"pages": [{}, {"objects": [{"rect": [0, 0, -1e400, 2]}]}]})", "pages[1].objects[0].rect[2]: not valid"},
+      {R"({"pages": [{"objects": [{"font": {}, "opacity": 1e999}]}]})", "pages[0].objects[0].opacity: not valid"},
+      {R"({"settings": {"pageWidth": 1e20}})", "settings.pageWidth: expected an integer"},
       {R"([1, 2])", "expected an object"},
   };
   for (const Case& c : cases) {

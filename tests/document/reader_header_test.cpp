@@ -370,5 +370,40 @@ TEST(DocumentHeader, OlderDocumentsKeepSettingsTheyDoNotStore) {
   EXPECT_TRUE(doc.pages.embeddedFiles.entries.empty());
 }
 
+// The back buffer is made from the page size: one no buffer can take (a damaged
+// header, or simply too large) is refused before anything is allocated.
+TEST(DocumentHeader, PageSizesNoBufferCanTakeAreCorrupted) {
+  struct Case {
+    int32_t width, height;
+    bool fits;
+  };
+  const Case cases[] = {
+      {320, 200, true},        {16384, 1144, true},       {-5, 7, true},
+      {16385, 1, false},       {16384, 1145, false},      {100000, 100000, false},
+      {1668771688, 23425889, false},
+  };
+  for (const Case& c : cases) {
+    ByteWriter w;  // a version-2 document with no pages
+    w.string("Kestrelix2");
+    w.string("Old");
+    for (int i = 0; i < 4; ++i) w.i32(0);
+    w.u32(0);
+    w.u32(0);
+    for (int i = 0; i < 3; ++i) w.string("");
+    w.i32(0);
+    for (int i = 0; i < 5; ++i) w.i32(0);
+    for (int32_t x : {0, c.width, c.height, 0}) w.i32(x);
+    for (int i = 0; i < 5; ++i) w.string("");
+    w.i32(0);
+    Document doc;
+    const ReadOutcome out = ReadDocument(w.take(), doc);
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(out.truncated, !c.fits);
+    EXPECT_EQ(out.messages, c.fits ? std::vector<std::string>{} : std::vector<std::string>{kCorrupted});
+    EXPECT_EQ(doc.settings.pageWidth, c.fits ? c.width : 100);
+    EXPECT_EQ(doc.settings.pageHeight, c.fits ? c.height : 100);
+  }
+}
+
 }  // namespace
 }  // namespace ksx

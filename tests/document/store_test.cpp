@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -13,6 +14,7 @@
 #include "base/byte_writer.h"
 #include "document/blocks.h"
 #include "document/blocks_test_support.h"
+#include "document/zero_stream.h"
 #include "document/embedded_store.h"
 #include "document/inflate.h"
 
@@ -21,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Reading;
+using testing::ZeroStream;
 
 std::vector<uint8_t> Text(std::string_view s) { return {s.begin(), s.end()}; }
 
@@ -82,15 +85,21 @@ class StoreFiles : public ::testing::Test {
 
   // Reads a version-30 store whose file entries go to the private folder.
   void Read(const std::vector<Raw>& entries, bool keepStored = false) {
-    Reading r(StoreBytes(30, entries), 30, keepStored, folder.string());
+    ReadBytes(StoreBytes(30, entries), [&](ReadOptions& o) { o.keepStored = keepStored; });
+  }
+  void ReadBytes(std::vector<uint8_t> bytes, const std::function<void(ReadOptions&)>& adjust) {
+    Reading r(std::move(bytes), 30, false, folder.string());
+    adjust(r.options);
     ReadStore(r.ctx, store);
     messages = r.outcome.messages;
+    outcome = r.outcome;
     EXPECT_TRUE(r.in.atEnd());
   }
 
   fs::path root, folder;
   EmbeddedStore store;
   std::vector<std::string> messages;
+  ReadOutcome outcome;
 };
 
 TEST(EmbeddedStoreRead, Version10EntriesHaveNoPackedSize) {
@@ -162,6 +171,46 @@ TEST(EmbeddedStoreRead, CutShortOrImpossibleCountStopsWithTheEntriesRead) {
   EXPECT_TRUE(r.outcome.truncated);
   ASSERT_EQ(store.entries.size(), 1u);
   EXPECT_EQ(store.entries[0].entryName, "One");
+}
+
+// What is kept in memory has a budget: an entry past it is skipped as one that does
+// not unpack is, and the ones after it that fit are kept.
+TEST(EmbeddedStoreRead, EntriesPastTheMemoryBudgetAreSkipped) {
+  const std::string a(60, 'a'), b(60, 'b'), c(40, 'c');
+  Reading r(StoreBytes(30, {{1, Text(a), "a.wav", true}, {2, Text(b), "b.mod"}, {20, Text(c), "c.bin"}}), 30);
+  r.options.entryMemoryBudget = 100;
+  EmbeddedStore store;
+  ReadStore(r.ctx, store);
+  EXPECT_TRUE(r.in.atEnd());
+  EXPECT_EQ(r.messages(), "Uncompression failed (Embedded Sound)");
+  ASSERT_EQ(store.entries.size(), 3u);
+  EXPECT_EQ(store.entries[0].data, Text(a));
+  EXPECT_TRUE(store.entries[1].data.empty());
+  EXPECT_EQ(store.entries[1].entryName, "b.mod");
+  EXPECT_EQ(store.entries[2].data, Text(c));
+  EXPECT_EQ(r.outcome.entryBytesHeld, 100u);
+}
+
+// Six sounds of 500 MB zeros fit in a 3 MB document; none of them is ever unpacked.
+TEST(EmbeddedStoreRead, SoundsLargerThanTheBudgetTakeNoMemory) {
+  const std::vector<uint8_t> zeros = ZeroStream(500'000'000);
+  ByteWriter w;
+  w.u32(6);
+  for (int i = 0; i < 6; ++i) {
+    w.u32(1);
+    w.u32(500'000'000);
+    w.u32(uint32_t(zeros.size()));
+    w.raw(zeros);
+    w.string("big" + std::to_string(i) + ".wav");
+  }
+  Reading r(w.take(), 30);
+  EmbeddedStore store;
+  ReadStore(r.ctx, store);
+  EXPECT_TRUE(r.in.atEnd());
+  EXPECT_EQ(r.outcome.messages.size(), 6u);
+  EXPECT_EQ(r.outcome.entryBytesHeld, 0u);
+  ASSERT_EQ(store.entries.size(), 6u);
+  for (const auto& e : store.entries) EXPECT_TRUE(e.data.empty()) << e.entryName;
 }
 
 TEST(EmbeddedStoreFind, IgnoresLetterCaseOfTheCodePage) {
@@ -278,6 +327,72 @@ TEST_F(StoreFiles, WriteFailureIsReportedAndLeavesNoFile) {
   EXPECT_EQ(messages[0], "The temporary space is full.\nCannot write file:\n" + path);
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(store.entries[0].data.empty());
+}
+
+TEST_F(StoreFiles, FilesPastTheFileBudgetAreNotWritten) {
+  ReadBytes(StoreBytes(30, {{10, Text("123456"), "a.txt"}, {10, Text("654321"), "b.txt", true}, {10, Text("1234"), "c.txt"}}),
+            [](ReadOptions& o) { o.entryFileBudget = 10; });
+  EXPECT_EQ(messages, std::vector<std::string>{"The temporary space is full.\nCannot write file:\n" +
+                                               (folder / "b.txt").string()});
+  EXPECT_EQ(Tree(folder), (std::set<std::string>{"a.txt", "c.txt"}));
+  EXPECT_EQ(outcome.entryBytesWritten, 10u);
+  EXPECT_TRUE(store.entries[1].writtenPath.empty());
+}
+
+// A file entry goes to its file piece by piece, outside the memory budget.
+TEST_F(StoreFiles, FileEntriesUnpackIntoTheirFiles) {
+  ByteWriter w;
+  const std::vector<uint8_t> zeros = ZeroStream(8 << 20);
+  w.u32(1);
+  w.u32(10);
+  w.u32(8 << 20);
+  w.u32(uint32_t(zeros.size()));
+  w.raw(zeros);
+  w.string("zeros.bin");
+  ReadBytes(w.take(), [](ReadOptions& o) { o.entryMemoryBudget = 1 << 20; });
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(fs::file_size(folder / "zeros.bin"), uintmax_t(8 << 20));
+  EXPECT_EQ(outcome.entryBytesHeld, 0u);
+  EXPECT_EQ(outcome.entryBytesWritten, uint64_t(8 << 20));
+}
+
+// A file entry that does not unpack to its announced size leaves no file behind.
+TEST_F(StoreFiles, FileEntriesThatDoNotUnpackLeaveNoFile) {
+  auto bytes = StoreBytes(30, {{10, Text("0123456789abcdef0123456789"), "bad.txt", true}});
+  bytes[16] ^= 0x40;  // inside the packed stream
+  ByteWriter w;
+  const std::vector<uint8_t> hello = DeflateZlib(Text("hello"));
+  w.u32(1);
+  w.u32(10);
+  w.u32(3);  // fewer bytes than the stream holds
+  w.u32(uint32_t(hello.size()));
+  w.raw(hello);
+  w.string("short.txt");
+  for (const std::vector<uint8_t>& entries : {bytes, w.take()}) {
+    ReadBytes(entries, [](ReadOptions&) {});
+    EXPECT_EQ(messages, std::vector<std::string>{"Uncompression failed (Embedded Sound)"});
+    EXPECT_TRUE(Tree(folder).empty());
+    EXPECT_EQ(outcome.entryBytesWritten, 0u);
+  }
+}
+
+// Tools that must not hold a document get every entry, sounds too, as a file.
+TEST_F(StoreFiles, EntryDataFolderTakesEveryEntry) {
+  const auto bytes = StoreBytes(30, {{1, Text("wave wave wave"), "Snd.wav", true}, {3, {}, "Empty.mid"},
+                                     {12, Text("text"), "..\\escape.txt"}});
+  ReadBytes(bytes, [&](ReadOptions& o) {
+    o.keepStored = true;
+    o.privateTempFolder.clear();
+    o.entryDataFolder = folder.string();
+  });
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(Tree(folder), (std::set<std::string>{"entry-1", "entry-3"}));
+  EXPECT_EQ(FileText(folder / "entry-1"), "wave wave wave");
+  EXPECT_EQ(FileText(folder / "entry-3"), "text");
+  EXPECT_EQ(store.entries[0].writtenPath, (folder / "entry-1").string());
+  EXPECT_TRUE(store.entries[0].data.empty());
+  EXPECT_FALSE(store.entries[0].stored.empty());
+  EXPECT_EQ(outcome.entryBytesWritten, 18u);
 }
 
 }  // namespace

@@ -44,9 +44,12 @@ TEST(RunRequest, BatchFilesSecondPlayersAndMessages) {
   EXPECT_FALSE(IsBatchFile("bat"));
   EXPECT_FALSE(IsBatchFile("run.bat.exe"));
 
-  EXPECT_EQ(PlayerArguments("/d/intro.ksd", ""), (std::vector<std::string>{"/d/intro.ksd"}));
-  EXPECT_EQ(PlayerArguments("/d/intro.ksd", "NEW_WINDOW,Two"),
-            (std::vector<std::string>{"/d/intro.ksd", "VEDI|SA:NEW_WINDOW,Two"}));
+  EXPECT_EQ(PlayerArguments({}, "/d/intro.ksd", ""), (std::vector<std::string>{"--", "/d/intro.ksd"}));
+  EXPECT_EQ(PlayerArguments({}, "/d/intro.ksd", "NEW_WINDOW,Two"),
+            (std::vector<std::string>{"--", "/d/intro.ksd", "VEDI|SA:NEW_WINDOW,Two"}));
+  // The player's own options come first; a document named like an option stays a document.
+  EXPECT_EQ(PlayerArguments({"--confine"}, "--vars=x.json", "NEW_WINDOW"),
+            (std::vector<std::string>{"--confine", "--", "--vars=x.json", "VEDI|SA:NEW_WINDOW"}));
 
   EXPECT_EQ(LaunchErrorMessage(2, "C:\\a.txt"), "The specified file was not found.\nC:\\a.txt");
   EXPECT_EQ(LaunchErrorMessage(31, "x"), "There is no application associated with the given filename extension.");

@@ -96,6 +96,20 @@ TEST_F(DesktopWindow, ShowsItsTitleSizeAndThePresentedPixels) {
   EXPECT_EQ(display->showState(), ShowState::Hidden);
 }
 
+// SDL keeps a window's pixels in one allocation: a size past what it can count is
+// clamped before it reaches SDL, and the window still presents.
+TEST_F(DesktopWindow, SizesNoWindowCanHoldAreClamped) {
+  std::unique_ptr<SdlDisplay> display = OpenDisplay();
+  ASSERT_TRUE(display);
+  display->setClientSize({46341, 46341});
+  display->show();
+  Pump(*display, 300, [](auto& e) { return HasKind(e, InputKind::Exposed); });
+  EXPECT_EQ(display->clientSize(), (WindowSize{16384, 1144}));
+  const Surface32 page{2, 2, std::vector<uint32_t>(4, 0x00FF0000)};
+  display->present(page, {0, 0, 2, 2});
+  EXPECT_EQ(probe_->geometry(display->nativeWindowId()).width, 16384);
+}
+
 TEST_F(DesktopWindow, StylesBecomeWindowManagerHints) {
   std::unique_ptr<SdlDisplay> display = OpenDisplay();
   ASSERT_TRUE(display);

@@ -94,6 +94,9 @@ TEST_F(PlayerTest, SysCommandSizesMovesCentresAndPinsTheWindow) {
       // Without a comma after the first character, all of it is the first part.
       {R"(SysCommand("resizewindow","250"))", {250, 100}, kCentred, ZOrder::Normal, true},
       {R"(SysCommand("resizewindow",",150"))", {200, 100}, kCentred, ZOrder::Normal, true},
+      // No window takes more than its side limit and the pixel-block ceiling.
+      {R"(SysCommand("resizewindow","46341,46341"))", {16384, 1144}, kCentred, ZOrder::Normal, true},
+      {R"(SysCommand("resizewindow","100000,30"))", {16384, 30}, kCentred, ZOrder::Normal, true},
       {R"(SysCommand("movewindow","10,20"))", {200, 100}, {10, 20}, ZOrder::Normal, true},
       {R"(SysCommand("MOVEWINDOW","-7"))", {200, 100}, {-7, 0}, ZOrder::Normal, true},
       {"SysCommand(\"movewindow\",\"5,5\")\r\nSysCommand(\"resizewindow\",\"400,200\")\r\n"
@@ -123,6 +126,18 @@ TEST_F(PlayerTest, SysCommandSizesMovesCentresAndPinsTheWindow) {
     EXPECT_EQ(display_->zOrder(), c.order);
     EXPECT_EQ(display_->presentCount() > presents, c.repainted);
   }
+}
+
+// Whatever the document is called, a second player reads it as its document, never
+// as one of its options, and shares this player's drives and confinement.
+TEST_F(PlayerTest, ASecondPlayerTakesItsDocumentAfterItsOptions) {
+  Package(kWindowPage);
+  ASSERT_TRUE(StartAndShow());
+  app_->childOptions = {"--confine"};
+  RunText(R"(RunKSD("--vars=x.json","NEW_WINDOW"))");
+  const LaunchRequest& r = launcher_->lastRequest();
+  EXPECT_EQ(r.mode, LaunchMode::Player);
+  EXPECT_EQ(r.arguments, (std::vector<std::string>{"--confine", "--", dir_ + "/--vars=x.json", "VEDI|SA:NEW_WINDOW"}));
 }
 
 TEST_F(PlayerTest, SysCommandPlacementOverridesTheFirstPlacement) {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -396,6 +399,32 @@ TEST_F(EngineTest, StopRequestEndsEveryRunUntilCleared) {
   engine.clearStopRequest();
   EXPECT_TRUE(Run("Say(\"later\")"));
   EXPECT_EQ(Joined(log), "inner later");
+}
+
+// The run's time limit: once the flag turns, even a counted loop that never pumps
+// ends before its next statement, and nothing runs any more.
+TEST_F(EngineTest, InterruptEndsLoopsThatNeverPump) {
+  std::atomic<bool> interrupt = false;
+  engine.setInterrupt(&interrupt);
+  engine.commands().add("Pause", [&](CommandContext&) {  // trips the limit
+    interrupt = true;
+    return CommandResult::Continue;
+  });
+  EXPECT_FALSE(Run("n=0\nFor i=1 To 2000000000\nn=n+1\nIf (n=1000) Then\nPause(\"1\")\nEnd\nNext i\nSay(\"after\")"));
+  EXPECT_EQ(evaluator.variables().getNumber("n"), 1000);
+  EXPECT_TRUE(log.empty());
+  EXPECT_FALSE(Run("Say(\"later\")"));
+
+  // An empty body, turned from another thread while it runs.
+  interrupt = false;
+  std::thread watchdog([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    interrupt = true;
+  });
+  EXPECT_FALSE(Run("For i=1 To 2000000000\nNext i\nSay(\"after\")"));
+  watchdog.join();
+  EXPECT_LT(evaluator.variables().getNumber("i").value_or(0), 2000000000);
+  EXPECT_TRUE(log.empty());
 }
 
 TEST_F(EngineTest, NothingRunsWithoutACurrentPage) {

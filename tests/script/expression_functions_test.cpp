@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -375,6 +377,40 @@ TEST_F(FileFunctions, StrToLineReplacesOrInsertsALine) {
   EXPECT_EQ(ev.evaluateStatement(R"(strtoline('C:\missing.txt', 'X', 1, 1))"), 0);
   EXPECT_FALSE(std::filesystem::exists(root_ + "/missing.txt"));
   EXPECT_TRUE(host.messages.empty());
+}
+
+// A FIFO or a device at a file's place is neither read nor written, and no function
+// waits on it: a document cannot stall the player or make it read without end.
+TEST_F(FileFunctions, DevicesAndPipesAreNoFiles) {
+  ASSERT_EQ(mkfifo((root_ + "/pipe").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", root_ + "/zero");
+  alarm(20);  // what waits for ever ends the test program instead
+  for (const char* file : {R"(C:\pipe)", R"(C:\zero)"}) {
+    const std::string f = std::string("'") + file + "'";
+    EXPECT_EQ(ev.evaluateStatement("nol(" + f + ")"), 0) << file;
+    EXPECT_EQ(text("strfromfile(" + f + ", 1, 1)"), "") << file;
+    EXPECT_EQ(ev.evaluateStatement("strtoline(" + f + ", 'x', 1, 1)"), 0) << file;
+    EXPECT_EQ(ev.evaluateStatement("strtofile(" + f + ", 'x', 0, 0)"), 0) << file;
+    EXPECT_EQ(ev.evaluateStatement("strtofile(" + f + ", 'x', 1, 1)"), 0) << file;
+  }
+  alarm(0);
+  EXPECT_EQ(host.messages.size(), 4u);  // "Couldn't create the file!" for each write
+}
+
+// The file strtoline writes first has a name nobody can guess: a link planted at
+// "name.tmp" leads nowhere, and the rewritten file keeps its access mode.
+TEST_F(FileFunctions, StrToLineWritesThroughAnUnguessableFile) {
+  write("lines.txt", "a\r\nb");
+  write("victim.txt", "keep");
+  ASSERT_EQ(chmod((root_ + "/lines.txt").c_str(), 0640), 0);
+  std::filesystem::create_symlink(root_ + "/victim.txt", root_ + "/lines.txt.tmp");
+  EXPECT_EQ(ev.evaluateStatement(R"(strtoline('C:\lines.txt', 'X', 2, 1))"), 1);
+  EXPECT_EQ(read("lines.txt"), "a\r\nX");
+  EXPECT_EQ(read("victim.txt"), "keep");
+  EXPECT_EQ(std::filesystem::status(root_ + "/lines.txt").permissions(), std::filesystem::perms(0640));
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(root_)) ++entries;
+  EXPECT_EQ(entries, 3u);
 }
 
 TEST_F(FileFunctions, StrFromFileReadsLines) {

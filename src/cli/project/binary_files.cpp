@@ -1,20 +1,16 @@
 #include "cli/project/binary_files.h"
 
 #include <fstream>
-#include <iterator>
 
+#include "base/file_access.h"
 #include "render/codecs/dib.h"
 
 namespace ksx {
 
 std::optional<std::vector<uint8_t>> ReadBinaryFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  FileBytes file = ReadWholeFile(path.string(), kMaxDocumentFileBytes);
+  if (!file) return std::nullopt;
+  return std::move(file.bytes);
 }
 
 bool WriteBinaryFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {

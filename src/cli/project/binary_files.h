@@ -1,6 +1,7 @@
 #pragma once
-// Whole-file reading and writing for the document tools, and the 24-bit BMP form in
-// which a dump hands pictures to people and back to the builder.
+// Whole-file reading (regular files only, up to the document bound) and writing for
+// the document tools, and the 24-bit BMP form in which a dump hands pictures to
+// people and back to the builder.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

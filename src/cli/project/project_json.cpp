@@ -1,14 +1,18 @@
 #include "cli/project/project_json.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <set>
 #include <stdexcept>
 
 #include "base/ansi.h"
+#include "base/file_access.h"
 #include "base/hash.h"
 #include "cli/project/binary_files.h"
 #include "document/document_reader.h"
@@ -995,6 +999,17 @@ struct OutContext {
   std::string write(const std::string& name, std::span<const uint8_t> bytes) {
     const fs::path target = options.filesDir / name;
     if (!WriteBinaryFile(target, bytes) && error.empty()) error = "cannot write " + target.string();
+    return reference(target);
+  }
+  // Moves a file the reader wrote into the files folder under `name`.
+  std::string adopt(const fs::path& file, const std::string& name) {
+    const fs::path target = options.filesDir / name;
+    std::error_code ec;
+    fs::rename(file, target, ec);
+    if (ec && error.empty()) error = "cannot write " + target.string() + ": " + ec.message();
+    return reference(target);
+  }
+  std::string reference(const fs::path& target) const {
     const fs::path base = options.refBase.empty() ? fs::current_path() : options.refBase;
     std::error_code ec;
     fs::path rel = fs::relative(target, base, ec);
@@ -1180,15 +1195,38 @@ std::string SafeFileName(std::string_view name) {
   return out.substr(0, 60);
 }
 
+// The data of an entry the reader streamed into a file instead of holding it: shown
+// as EncodeBytes shows data, reading the file piece by piece.
+Json EncodeFileData(const std::string& path) {
+  const ReadableFile file = OpenForReading(path, UINT64_MAX);
+  if (!file) return Json{{"bytes", 0}, {"hash", "unreadable"}};
+  std::vector<uint8_t> piece(std::min<uint64_t>(file.size, 1u << 20));
+  uint64_t hash = kFnv1a64Start, total = 0;
+  for (ssize_t n; (n = ::read(file.fd.get(), piece.data(), piece.size())) > 0;) {
+    hash = Fnv1a64(std::span(piece.data(), size_t(n)), hash);
+    total += uint64_t(n);
+    if (total <= kInlineDataLimit && total == file.size) return Base64(std::span(piece.data(), size_t(n)));
+  }
+  return Json{{"bytes", total}, {"hash", HashHex(hash)}};
+}
+
 Json Encode(const EmbeddedEntry& e, OutContext& ctx) {
   Json j = Json::object();
   j["entryKind"] = e.entryKind;
   j["entryName"] = AnsiToUtf8(e.entryName);
   j["packed"] = e.packed;
-  if (ctx.files() && !e.data.empty())
-    j["file"] = ctx.write("entry-" + std::to_string(++ctx.counter) + "-" + SafeFileName(e.entryName), e.data);
-  else
+  const std::string fileName = "entry-" + std::to_string(ctx.counter + 1) + "-" + SafeFileName(e.entryName);
+  if (!e.writtenPath.empty() && ctx.files()) {
+    ++ctx.counter;
+    j["file"] = ctx.adopt(e.writtenPath, fileName);
+  } else if (!e.writtenPath.empty()) {
+    j["data"] = EncodeFileData(e.writtenPath);
+  } else if (ctx.files() && !e.data.empty()) {
+    ++ctx.counter;
+    j["file"] = ctx.write(fileName, e.data);
+  } else {
     j["data"] = EncodeBytes(e.data, "entry", ctx);
+  }
   j["stored"] = EncodeBytes(e.stored, "entry-stored", ctx);
   return j;
 }
@@ -1292,18 +1330,60 @@ ProjectResult DocumentFromJson(const Json& project, const ProjectInput& input) {
   } catch (const ProjectError& e) {
     result.error = e.what();
     return result;
+  } catch (const Json::exception& e) {  // a check missed in a decoder: an error all the same
+    result.error = e.what();
+    return result;
   }
   result.document = std::move(doc);
   return result;
 }
 
+// Follows the parser through the text, so that an error met while parsing (a number
+// out of range, a syntax error) can name the field it stands in.
+class ParsePath {
+ public:
+  bool operator()(int, Json::parse_event_t event, Json& parsed) {
+    using Event = Json::parse_event_t;
+    switch (event) {
+      case Event::object_start: frames_.push_back({false, {}, 0}); break;
+      case Event::array_start: frames_.push_back({true, {}, 0}); break;
+      case Event::key:
+        if (!frames_.empty() && parsed.is_string()) frames_.back().key = parsed.get<std::string>();
+        break;
+      case Event::object_end:
+      case Event::array_end:
+        if (!frames_.empty()) frames_.pop_back();
+        [[fallthrough]];
+      case Event::value:
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+        break;
+    }
+    return true;
+  }
+  std::string path() const {
+    std::string out;
+    for (const Frame& f : frames_) out = f.array ? Index(out, f.index) : f.key.empty() ? out : Member(out, f.key);
+    return out;
+  }
+
+ private:
+  struct Frame {
+    bool array = false;
+    std::string key;
+    size_t index = 0;
+  };
+  std::vector<Frame> frames_;
+};
+
 ProjectResult DocumentFromJsonText(std::string_view text, const ProjectInput& input) {
   Json j;
+  ParsePath where;
   try {
-    j = Json::parse(text, nullptr, true, true);
-  } catch (const Json::parse_error& e) {
+    j = Json::parse(text, std::ref(where), true, true);
+  } catch (const Json::exception& e) {
     ProjectResult result;
-    result.error = std::string("not valid JSON: ") + e.what();
+    const std::string field = where.path();
+    result.error = (field.empty() ? std::string() : field + ": ") + "not valid JSON: " + e.what();
     return result;
   }
   return DocumentFromJson(j, input);

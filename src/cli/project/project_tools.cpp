@@ -1,14 +1,16 @@
 #include "cli/project/project_tools.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <set>
 
 #include "app/package_trailer.h"
 #include "base/ansi.h"
 #include "base/byte_reader.h"
+#include "base/file_access.h"
 #include "cli/project/binary_files.h"
 #include "document/document_writer.h"
 #include "script/command_table.h"
@@ -43,20 +45,16 @@ void ForEachScript(const Page& page, F&& f) {
 // The head and the tail of a file, enough to recognise a document or a package
 // without reading it whole.
 bool LooksLikeDocumentOrPackage(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  const ReadableFile file = OpenForReading(path.string(), UINT64_MAX);
+  if (!file) return false;
   std::vector<uint8_t> head(300);
-  in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
-  head.resize(size_t(in.gcount()));
+  const ssize_t n = ::pread(file.fd.get(), head.data(), head.size(), 0);
+  head.resize(n > 0 ? size_t(n) : 0);
   if (LooksLikeDocument(head)) return true;
-  in.clear();
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < std::streamoff(kTrailerSize)) return false;
-  in.seekg(size - 14);
+  if (file.size < kTrailerSize) return false;
   char marker[10] = {};
-  in.read(marker, 10);
-  return in && std::string_view(marker, 10) == "STANDALONE";
+  return ::pread(file.fd.get(), marker, sizeof marker, off_t(file.size - 14)) == ssize_t(sizeof marker) &&
+         std::string_view(marker, sizeof marker) == "STANDALONE";
 }
 
 bool HasKsdExtension(const fs::path& path) { return AnsiLower(path.extension().string()) == ".ksd"; }
@@ -115,7 +113,7 @@ bool LooksLikeDocument(std::span<const uint8_t> bytes) {
   return in.ok() && magic.find(kMagicWord) != std::string::npos;
 }
 
-InspectedDocument InspectDocument(std::span<const uint8_t> bytes) {
+InspectedDocument InspectDocument(std::span<const uint8_t> bytes, const std::string& entryDataFolder) {
   InspectedDocument result;
   std::span<const uint8_t> project = bytes;
   // The trailer decides first: a package's executable may well begin with bytes
@@ -127,6 +125,7 @@ InspectedDocument InspectDocument(std::span<const uint8_t> bytes) {
   }
   ReadOptions options;
   options.keepStored = true;
+  options.entryDataFolder = entryDataFolder;
   auto doc = std::make_unique<Document>();
   result.outcome = ReadDocument(project, *doc, options);
   if (result.outcome.loadFailed) {
@@ -141,7 +140,7 @@ InspectedDocument InspectDocument(std::span<const uint8_t> bytes) {
   return result;
 }
 
-InspectedDocument InspectDocumentFile(const fs::path& path) {
+InspectedDocument InspectDocumentFile(const fs::path& path, const std::string& entryDataFolder) {
   auto bytes = ReadBinaryFile(path);
   if (!bytes) {
     InspectedDocument result;
@@ -149,7 +148,7 @@ InspectedDocument InspectDocumentFile(const fs::path& path) {
     result.error = fs::exists(path, ec) ? "cannot read the file" : "no such file";
     return result;
   }
-  return InspectDocument(*bytes);
+  return InspectDocument(*bytes, entryDataFolder);
 }
 
 std::vector<fs::path> ScanTargets(const std::vector<fs::path>& paths, std::vector<std::string>& errors) {

@@ -46,9 +46,10 @@ struct InspectedDocument {
 // Whether the bytes begin with a KSD magic string.
 bool LooksLikeDocument(std::span<const uint8_t> bytes);
 // Reads a document, or the document appended to a package, keeping every stored
-// byte so that it can be written back unchanged.
-InspectedDocument InspectDocument(std::span<const uint8_t> bytes);
-InspectedDocument InspectDocumentFile(const std::filesystem::path& path);
+// byte so that it can be written back unchanged. With `entryDataFolder` the embedded
+// entries' data is streamed into files there instead of memory (ReadOptions).
+InspectedDocument InspectDocument(std::span<const uint8_t> bytes, const std::string& entryDataFolder = {});
+InspectedDocument InspectDocumentFile(const std::filesystem::path& path, const std::string& entryDataFolder = {});
 
 // The files `ksdtool scan` reports: each path given that is a file, and inside each
 // folder (recursively) the *.ksd files, files that begin with a KSD magic and packages.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/ansi.h"
+#include "base/pixels.h"
 #include "platform/sdl/exit_guard.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_video.h"
@@ -158,7 +159,9 @@ FrameExtents SdlDisplay::frameExtents(const WindowStyle& style) const {
 }
 
 void SdlDisplay::setClientSize(WindowSize size) {
-  client_ = {std::max(size.width, 0), std::max(size.height, 0)};
+  // SDL's window surface is one allocation of 32-bit pixels; past this it overflows.
+  const ClientArea fit = ClampClientArea(size.width, size.height);
+  client_ = {fit.width, fit.height};
   if (fullScreen_) {
     // The client area sits inside the mode; what surrounds it must be cleared.
     presentedInto_ = nullptr;

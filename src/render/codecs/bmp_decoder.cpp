@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/file_access.h"
 #include "render/codecs/bmp_rows.h"
 
 namespace ksx {
@@ -130,20 +131,9 @@ std::optional<PixelBuffer> LoadBmpMemory(std::span<const uint8_t> file) {
 }
 
 std::optional<PixelBuffer> LoadBmpFile(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!f) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  while (bytes.size() < kMaxBmpFileBytes) {
-    const size_t want = size_t(std::min<uint64_t>(sizeof chunk, kMaxBmpFileBytes - bytes.size()));
-    const size_t n = std::fread(chunk, 1, want, f.get());
-    bytes.insert(bytes.end(), chunk, chunk + n);
-    if (n < want) {
-      if (std::ferror(f.get())) return std::nullopt;
-      break;
-    }
-  }
-  return LoadBmpMemory(bytes);
+  const FileBytes file = ReadWholeFile(path.string(), kMaxBmpFileBytes);
+  if (!file) return std::nullopt;
+  return LoadBmpMemory(file.bytes);
 }
 
 }  // namespace ksx

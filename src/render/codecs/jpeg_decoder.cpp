@@ -9,6 +9,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "base/file_access.h"
+
 namespace ksx {
 namespace {
 
@@ -170,7 +172,7 @@ std::optional<PixelBuffer> LoadJpegMemory(std::span<const uint8_t> data) {
 }
 
 std::optional<PixelBuffer> LoadJpegFile(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  const FileStream file = StreamOf(OpenForReading(path.string(), kMaxPictureFileBytes).fd, "rb");
   if (!file) return std::nullopt;
   auto src = std::make_unique<Source>();
   src->file = file.get();
