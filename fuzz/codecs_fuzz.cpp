@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
-#include "render/codecs/bmp_decoder.h"
-#include "render/codecs/dib.h"
-#include "render/codecs/jpeg_decoder.h"
+#include "codecs/bmp_decoder.h"
+#include "codecs/dib.h"
+#include "codecs/jpeg_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "render/codecs/gif_decoder.h"
+#include "codecs/gif_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto gif = ksx::DecodeGifData(std::span<const uint8_t>(data, size));

@@ -19,7 +19,7 @@
 #include "document/object_operations.h"
 #include "platform/run_request.h"
 #include "render/animated_gif_draw.h"
-#include "render/codecs/gif_decoder.h"
+#include "codecs/gif_decoder.h"
 #include "app/window_interaction.h"
 #include "input/fades.h"
 #include "render/child_view_region.h"

@@ -1,9 +1,9 @@
 #include "document/background_operations.h"
 
 #include "base/ansi.h"
-#include "render/codecs/bmp_decoder.h"
-#include "render/codecs/jpeg_decoder.h"
-#include "render/codecs/pixel_ops.h"
+#include "codecs/bmp_decoder.h"
+#include "codecs/jpeg_decoder.h"
+#include "codecs/pixel_ops.h"
 
 namespace ksx {
 namespace {

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "document/inflate.h"
-#include "render/codecs/jpeg_decoder.h"
+#include "codecs/jpeg_decoder.h"
 
 namespace ksx {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/inflate.h"
-#include "render/codecs/surface_ops.h"
+#include "codecs/surface_ops.h"
 
 namespace ksx {
 

@@ -6,7 +6,7 @@
 #include "document/fixups.h"
 #include "document/script_block.h"
 #include "document/write_error.h"
-#include "render/codecs/gif_decoder.h"
+#include "codecs/gif_decoder.h"
 
 namespace ksx {
 namespace {

@@ -11,7 +11,7 @@
 
 namespace ksx {
 
-struct GifAnimation;  // decoded frames of an animated picture (render/codecs/gif_decoder.h)
+struct GifAnimation;  // decoded frames of an animated picture (codecs/gif_decoder.h)
 struct EditState;     // an `EditBox`'s text, caret and selection (render/edit_state.h)
 
 // The wrapped text of a paragraph and its scroll state.

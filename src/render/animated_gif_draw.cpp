@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "base/numbers.h"
-#include "render/codecs/gif_decoder.h"
+#include "codecs/gif_decoder.h"
 
 namespace ksx {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/numbers.h"
-#include "render/codecs/surface_ops.h"
+#include "codecs/surface_ops.h"
 
 namespace ksx {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "render/canvas.h"
-#include "render/codecs/surface_ops.h"
+#include "codecs/surface_ops.h"
 
 namespace ksx {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/numbers.h"
-#include "render/codecs/surface_blend.h"
+#include "codecs/surface_blend.h"
 #include "render/image_scroll_bars.h"
 #include "render/image_transform.h"
 #include "render/object_pictures.h"

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "base/numbers.h"
-#include "render/codecs/pixel_ops.h"
+#include "codecs/pixel_ops.h"
 #include "render/image_transform.h"
 
 namespace ksx {

@@ -11,7 +11,7 @@
 
 #include "base/numbers.h"
 #include "render/canvas.h"
-#include "render/codecs/pixel_ops.h"
+#include "codecs/pixel_ops.h"
 #include "render/object_pictures.h"
 
 namespace ksx {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/ansi.h"
-#include "render/codecs/dib.h"
-#include "render/codecs/pixel_ops.h"
+#include "codecs/dib.h"
+#include "codecs/pixel_ops.h"
 #include "render/metafile_device.h"
 
 // Records played: the header, lines and shapes (MOVETOEX, LINETO, POLYLINE(TO)(16),

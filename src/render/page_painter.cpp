@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "base/numbers.h"
-#include "render/codecs/surface_ops.h"
+#include "codecs/surface_ops.h"
 #include "render/object_draw_table.h"
 
 namespace ksx {

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <utility>
 
-#include "render/codecs/bmp_decoder.h"
-#include "render/codecs/jpeg_decoder.h"
+#include "codecs/bmp_decoder.h"
+#include "codecs/jpeg_decoder.h"
 #include "render/image_draw.h"
 #include "render/image_transform.h"
 #include "render/object_pictures.h"

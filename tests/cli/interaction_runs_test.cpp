@@ -13,7 +13,7 @@
 #include "base/ansi.h"
 #include "player_run.h"
 #include "png_file.h"
-#include "render/gif_test_support.h"
+#include "codecs/gif_test_support.h"
 
 namespace ksx {
 namespace {

@@ -9,7 +9,7 @@
 #include "document/blocks.h"
 #include "document/blocks_test_support.h"
 #include "document/inflate.h"
-#include "render/codecs/jpeg_decoder.h"
+#include "codecs/jpeg_decoder.h"
 
 namespace ksx {
 namespace {

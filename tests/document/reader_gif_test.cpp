@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "reader_test_support.h"
-#include "render/codecs/gif_decoder.h"
-#include "render/gif_test_support.h"
+#include "codecs/gif_decoder.h"
+#include "codecs/gif_test_support.h"
 
 namespace ksx {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "reference_frames.h"
-#include "render/codec_test_support.h"
+#include "codecs/codec_test_support.h"
 #include "render/panorama/panorama_view.h"
 #include "test_pictures.h"
 

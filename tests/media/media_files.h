@@ -15,7 +15,7 @@
 
 #include "base/pixels.h"
 #include "cli/run_program.h"
-#include "render/codec_test_support.h"
+#include "codecs/codec_test_support.h"
 
 namespace ksx::media::test {
 

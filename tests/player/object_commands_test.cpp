@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "player/player_fixture.h"
-#include "render/gif_test_support.h"
+#include "codecs/gif_test_support.h"
 
 namespace ksx {
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "render/canvas_test_support.h"
-#include "render/codecs/gif_decoder.h"
+#include "codecs/gif_decoder.h"
 #include "render/fonts/font_cache.h"
-#include "render/gif_test_support.h"
+#include "codecs/gif_test_support.h"
 
 namespace ksx {
 namespace {

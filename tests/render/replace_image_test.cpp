@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codec_test_support.h"
+#include "codecs/codec_test_support.h"
 #include "render/image_draw.h"
 #include "render/image_test_support.h"
 #include "render/image_transform.h"

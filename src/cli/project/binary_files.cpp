@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "base/file_access.h"
-#include "render/codecs/dib.h"
+#include "codecs/dib.h"
 
 namespace ksx {
 

@@ -16,8 +16,8 @@
 #include "base/hash.h"
 #include "cli/project/binary_files.h"
 #include "document/document_reader.h"
-#include "render/codecs/bmp_decoder.h"
-#include "render/codecs/jpeg_decoder.h"
+#include "codecs/bmp_decoder.h"
+#include "codecs/jpeg_decoder.h"
 #include "script/command_table.h"
 #include "script/compiler.h"
 

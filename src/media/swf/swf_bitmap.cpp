@@ -5,7 +5,7 @@
 #include "base/pixels.h"
 #include "document/inflate.h"
 #include "media/swf/swf_bits.h"
-#include "render/codecs/jpeg_decoder.h"
+#include "codecs/jpeg_decoder.h"
 
 namespace ksx::swf {
 namespace {

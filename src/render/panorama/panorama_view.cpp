@@ -5,8 +5,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "render/codecs/jpeg_decoder.h"
-#include "render/codecs/surface_ops.h"
+#include "codecs/jpeg_decoder.h"
+#include "codecs/surface_ops.h"
 
 namespace ksx {
 namespace {

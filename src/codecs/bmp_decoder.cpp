@@ -1,4 +1,4 @@
-#include "render/codecs/bmp_decoder.h"
+#include "codecs/bmp_decoder.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/file_access.h"
-#include "render/codecs/bmp_rows.h"
+#include "codecs/bmp_rows.h"
 
 namespace ksx {
 namespace {

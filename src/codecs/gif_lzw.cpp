@@ -1,4 +1,4 @@
-#include "render/codecs/gif_lzw.h"
+#include "codecs/gif_lzw.h"
 
 #include <array>
 

@@ -1,11 +1,11 @@
-#include "render/codecs/gif_decoder.h"
+#include "codecs/gif_decoder.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "base/byte_reader.h"
 #include "base/numbers.h"
-#include "render/codecs/gif_lzw.h"
+#include "codecs/gif_lzw.h"
 
 namespace ksx {
 

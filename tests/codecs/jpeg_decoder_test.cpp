@@ -1,4 +1,4 @@
-#include "render/codecs/jpeg_decoder.h"
+#include "codecs/jpeg_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "codec_test_support.h"
+#include "codecs/codec_test_support.h"
 
 namespace ksx {
 namespace {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <array>
 
-#include "render/codecs/gif_decoder.h"
+#include "codecs/gif_decoder.h"
 
 namespace ksx {
 

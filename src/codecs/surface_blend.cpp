@@ -1,10 +1,10 @@
-#include "render/codecs/surface_blend.h"
+#include "codecs/surface_blend.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "render/codecs/surface_ops.h"
+#include "codecs/surface_ops.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,4 +1,4 @@
-#include "render/codecs/surface_ops.h"
+#include "codecs/surface_ops.h"
 
 #include <algorithm>
 #include <bit>

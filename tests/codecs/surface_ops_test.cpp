@@ -1,8 +1,8 @@
-#include "render/codecs/surface_ops.h"
+#include "codecs/surface_ops.h"
 
 #include <gtest/gtest.h>
 
-#include "codec_test_support.h"
+#include "codecs/codec_test_support.h"
 
 namespace ksx {
 namespace {

@@ -1,11 +1,11 @@
-#include "render/codecs/bmp_decoder.h"
+#include "codecs/bmp_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 
-#include "codec_test_support.h"
+#include "codecs/codec_test_support.h"
 
 namespace ksx {
 namespace {

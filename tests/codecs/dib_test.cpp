@@ -1,11 +1,11 @@
-#include "render/codecs/dib.h"
+#include "codecs/dib.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "codec_test_support.h"
-#include "render/codecs/bmp_decoder.h"
+#include "codecs/codec_test_support.h"
+#include "codecs/bmp_decoder.h"
 
 namespace ksx {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/codecs/surface_blend.h"
+#include "codecs/surface_blend.h"
 
 #include <gtest/gtest.h>
 

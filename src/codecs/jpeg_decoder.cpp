@@ -1,4 +1,4 @@
-#include "render/codecs/jpeg_decoder.h"
+#include "codecs/jpeg_decoder.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "render/codecs/bmp_rows.h"
+#include "codecs/bmp_rows.h"
 
 namespace ksx {
 

@@ -1,12 +1,12 @@
-#include "render/codecs/pixel_ops.h"
+#include "codecs/pixel_ops.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "codec_test_support.h"
-#include "image_test_support.h"
+#include "codecs/codec_test_support.h"
+#include "render/image_test_support.h"
 
 namespace ksx {
 namespace {

@@ -1,8 +1,8 @@
-#include "render/codecs/dib.h"
+#include "codecs/dib.h"
 
 #include <climits>
 
-#include "render/codecs/bmp_rows.h"
+#include "codecs/bmp_rows.h"
 
 namespace ksx {
 namespace {

@@ -1,11 +1,11 @@
-#include "render/codecs/gif_decoder.h"
+#include "codecs/gif_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "render/codecs/gif_lzw.h"
-#include "render/gif_test_support.h"
+#include "codecs/gif_lzw.h"
+#include "codecs/gif_test_support.h"
 
 namespace ksx {
 namespace {

@@ -1,4 +1,4 @@
-#include "render/codecs/pixel_ops.h"
+#include "codecs/pixel_ops.h"
 
 #include <algorithm>
 #include <cmath>
