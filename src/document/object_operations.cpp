@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/numbers.h"
+#include "document/kind_table.h"
 
 namespace ksx {
 namespace {
@@ -34,6 +35,59 @@ ObjectList::iterator Position(Page& page, const PageObject* object) {
                       [object](const auto& held) { return held.get() == object; });
 }
 
+// What showing or hiding a kind does besides the hidden flag: the timers it runs.
+using ShowHide = void (*)(PageHost& host, PageObject& object, bool hidden);
+
+void ShowHideFrameTimer(PageHost& host, PageObject& object, bool hidden) {
+  if (hidden) {
+    host.killTimer(object.timerId);
+  } else {
+    object.param2 = 0;  // current frame
+    host.startFrameTimer(object);
+  }
+}
+
+void ShowHideEffectTimer(PageHost& host, PageObject& object, bool hidden) {
+  if (hidden) host.killTimer(100);
+  else host.setTimer(100, object.param2);
+}
+
+void ShowHideObjectTimer(PageHost& host, PageObject& object, bool hidden) {
+  if (hidden) host.killTimer(object.param4);
+  else host.setTimer(object.param4, object.param2);
+}
+
+constexpr KindTable<ShowHide> kShowHide({
+    {ObjectKind::Text, nullptr},
+    {ObjectKind::Rectangle, nullptr},
+    {ObjectKind::Image, nullptr},
+    {ObjectKind::HotSpot, nullptr},
+    {ObjectKind::BitmapButton, nullptr},
+    {ObjectKind::Line, nullptr},
+    {ObjectKind::Circle, nullptr},
+    {ObjectKind::Group, nullptr},
+    {ObjectKind::TextBTN, nullptr},
+    {ObjectKind::Video, nullptr},
+    {ObjectKind::Polygon, nullptr},
+    {ObjectKind::Metafile, nullptr},
+    {ObjectKind::Paragraph, nullptr},
+    {ObjectKind::AnimatedGif, ShowHideFrameTimer},
+    {ObjectKind::Script, nullptr},
+    {ObjectKind::Panorama, nullptr},
+    {ObjectKind::Matrix, nullptr},
+    {ObjectKind::Effect, ShowHideEffectTimer},
+    {ObjectKind::PlugIn, nullptr},
+    {ObjectKind::EditBox, nullptr},
+    {ObjectKind::MciObject, nullptr},
+    {ObjectKind::AppWindow, nullptr},
+    {ObjectKind::HtmlView, nullptr},
+    {ObjectKind::SecondTimerObject, nullptr},
+    {ObjectKind::Flash, nullptr},
+    {ObjectKind::TimerObject, ShowHideObjectTimer},
+    {ObjectKind::ListBox, nullptr},
+    {ObjectKind::ShapedHotSpot, nullptr},
+});
+
 void SetHiddenOnce(PageHost* host, Page& page, PageObject& object, bool hidden, bool alsoInitial,
                    Visited& visited) {
   if (!visited.insert(&object).second) return;
@@ -49,26 +103,7 @@ void SetHiddenOnce(PageHost* host, Page& page, PageObject& object, bool hidden, 
   if (object.kind == ObjectKind::Group || !host) return;
 
   host->showHostedWindows(page, object, !hidden);
-  switch (object.kind) {
-    case ObjectKind::AnimatedGif:
-      if (hidden) {
-        host->killTimer(object.timerId);
-      } else {
-        object.param2 = 0;  // current frame
-        host->startFrameTimer(object);
-      }
-      break;
-    case ObjectKind::Effect:
-      if (hidden) host->killTimer(100);
-      else host->setTimer(100, object.param2);
-      break;
-    case ObjectKind::TimerObject:
-      if (hidden) host->killTimer(object.param4);
-      else host->setTimer(object.param4, object.param2);
-      break;
-    default:
-      break;
-  }
+  if (const ShowHide effect = kShowHide[object.kind]) effect(*host, object, hidden);
 }
 
 // One place towards the end (+1) or the start (-1); a group's members follow.

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "base/numbers.h"
+#include "document/kind_table.h"
 #include "render/canvas.h"
 #include "render/draw_context.h"
 #include "render/image_transform.h"
@@ -79,21 +80,37 @@ bool BitmapButtonHit(const PageObject& o, Point p, Point topLeft) {
   return sheet->row(m + q.y)[size_t(n + q.x) * 3 + size_t(state)] > 10;
 }
 
-// The kinds whose hit shape is more than their rectangle, by kind number.
-constexpr std::array<ShapeTest, 31> kShapeTests = [] {
-  std::array<ShapeTest, 31> t{};
-  t[size_t(ObjectKind::Image)] = ImageHit;
-  t[size_t(ObjectKind::HotSpot)] = PictureHit;
-  t[size_t(ObjectKind::BitmapButton)] = BitmapButtonHit;
-  t[size_t(ObjectKind::Polygon)] = PolygonKindHit;
-  t[size_t(ObjectKind::ShapedHotSpot)] = ShapedHotSpotHit;
-  return t;
-}();
-
-ShapeTest ShapeTestOf(ObjectKind kind) {
-  const auto k = size_t(kind);
-  return k < kShapeTests.size() ? kShapeTests[k] : nullptr;
-}
+// Kinds whose hit shape is only their rectangle have none.
+constexpr KindTable<ShapeTest> kShapeTests({
+    {ObjectKind::Text, nullptr},
+    {ObjectKind::Rectangle, nullptr},
+    {ObjectKind::Image, ImageHit},
+    {ObjectKind::HotSpot, PictureHit},
+    {ObjectKind::BitmapButton, BitmapButtonHit},
+    {ObjectKind::Line, nullptr},
+    {ObjectKind::Circle, nullptr},
+    {ObjectKind::Group, nullptr},
+    {ObjectKind::TextBTN, nullptr},
+    {ObjectKind::Video, nullptr},
+    {ObjectKind::Polygon, PolygonKindHit},
+    {ObjectKind::Metafile, nullptr},
+    {ObjectKind::Paragraph, nullptr},
+    {ObjectKind::AnimatedGif, nullptr},
+    {ObjectKind::Script, nullptr},
+    {ObjectKind::Panorama, nullptr},
+    {ObjectKind::Matrix, nullptr},
+    {ObjectKind::Effect, nullptr},
+    {ObjectKind::PlugIn, nullptr},
+    {ObjectKind::EditBox, nullptr},
+    {ObjectKind::MciObject, nullptr},
+    {ObjectKind::AppWindow, nullptr},
+    {ObjectKind::HtmlView, nullptr},
+    {ObjectKind::SecondTimerObject, nullptr},
+    {ObjectKind::Flash, nullptr},
+    {ObjectKind::TimerObject, nullptr},
+    {ObjectKind::ListBox, nullptr},
+    {ObjectKind::ShapedHotSpot, ShapedHotSpotHit},
+});
 
 // Whether the rectangle, its left/right and top/bottom put in order, holds `p`: between
 // two edges exactly when on or past one of them and not the other.
@@ -107,17 +124,20 @@ constexpr int kMaxReferenceChain = 16;
 
 }  // namespace
 
+bool CanDragView(const PageObject& o) {
+  const SettingsV& v = o.settingsV;
+  return KindHas(o.kind, kDraggable) && v.v1 == 0 && v.v9 == 0 && v.v3 != 0;
+}
+
 bool IsMouseCandidate(const PageObject& o) {
   if (o.kind == ObjectKind::Group || o.hidden) return false;
-  if (o.kind == ObjectKind::Paragraph || o.clickable) return true;
-  const SettingsV& v = o.settingsV;
-  return o.kind == ObjectKind::Image && v.v1 == 0 && v.v9 == 0 && v.v3 != 0;
+  return o.kind == ObjectKind::Paragraph || o.clickable || CanDragView(o);
 }
 
 bool HitShapeContains(const PageObject& o, Point p, Point offset) {
   const Rect r = VisualRect(o).offset(offset.x, offset.y);
   if (!InRect(r, p)) return false;
-  const ShapeTest test = ShapeTestOf(o.kind);
+  const ShapeTest test = kShapeTests[o.kind];
   return !test || test(o, p, {std::min(r.left, r.right), std::min(r.top, r.bottom)});
 }
 

@@ -1,7 +1,6 @@
 #include "input/mouse_router.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "base/ansi.h"
@@ -19,39 +18,6 @@ namespace {
 
 constexpr std::string_view kMenuPrefix = "CBK_Menu";
 constexpr std::string_view kReturnValue = "CBK_ReturnVal";
-
-// Kinds by number, as a set.
-template <size_t N>
-constexpr std::array<bool, 32> KindSet(const ObjectKind (&kinds)[N]) {
-  std::array<bool, 32> set{};
-  for (ObjectKind k : kinds) set[size_t(k)] = true;
-  return set;
-}
-
-bool In(const std::array<bool, 32>& set, ObjectKind kind) {
-  const auto k = size_t(kind);
-  return k < set.size() && set[k];
-}
-
-// Kinds whose look changes when pressed and released.
-constexpr ObjectKind kPressLookKinds[] = {ObjectKind::Text, ObjectKind::BitmapButton, ObjectKind::TextBTN};
-constexpr auto kPressLook = KindSet(kPressLookKinds);
-
-// Kinds that take the mouse until the button goes up.
-constexpr ObjectKind kCaptureKinds[] = {ObjectKind::TextBTN, ObjectKind::BitmapButton};
-constexpr auto kCapture = KindSet(kCaptureKinds);
-
-// Kinds that show their own cursor.
-constexpr ObjectKind kCursorKinds[] = {ObjectKind::Text,    ObjectKind::Rectangle, ObjectKind::Image,
-                                       ObjectKind::HotSpot, ObjectKind::BitmapButton, ObjectKind::Circle,
-                                       ObjectKind::TextBTN, ObjectKind::Polygon,   ObjectKind::Matrix,
-                                       ObjectKind::EditBox, ObjectKind::ShapedHotSpot};
-constexpr auto kCursor = KindSet(kCursorKinds);
-
-bool IsDraggableImage(const PageObject& o) {
-  const SettingsV& v = o.settingsV;
-  return o.kind == ObjectKind::Image && v.v1 == 0 && v.v9 == 0 && v.v3 != 0;
-}
 
 Point TopLeft(const PageObject& o) {
   const Rect r = VisualRect(o);
@@ -151,7 +117,7 @@ void MouseRouter::leftDown(Point p) {
   capturedPage_ = hit.page;
   pressActive_ = true;
 
-  if (hit.object && IsDraggableImage(*hit.object)) {
+  if (hit.object && CanDragView(*hit.object)) {
     imageDrag_ = true;
     imageOriginAtPress_ = {hit.object->settingsV.originX, hit.object->settingsV.originY};
     host_.captureMouse(true);
@@ -171,7 +137,7 @@ void MouseRouter::leftDown(Point p) {
     dragCursor_ = true;
     host_.setCursor(host_.cursors().dragCursor());
   }
-  if (In(kCapture, o.kind)) {
+  if (KindHas(o.kind, kCapturesMouse)) {
     buttonCapture_ = true;
     host_.captureMouse(true);
   }
@@ -212,7 +178,7 @@ PageObject* MouseRouter::pressPage(Page& page, Point p, bool& paragraphDragStart
   st.mouseDown = true;
   st.pressed = o;
   st.pressOffset = Minus(p, TopLeft(*o));
-  if (In(kPressLook, o->kind)) repaint(*o);
+  if (KindHas(o->kind, kPressLook)) repaint(*o);
   const uint64_t epoch = epoch_;
   pressTargets(page, st, *o);
   if (epoch == epoch_) secondPressTarget(page, st, *o);
@@ -305,7 +271,7 @@ void MouseRouter::move(Point p, uint32_t buttons) {
   }
   PageObject& o = *hit.object;
   if (o.hasComment) host_.showBubble(o.comment, p);
-  if (o.option6 >= 1 && o.option6 <= kCursorCount && In(kCursor, o.kind)) {
+  if (o.option6 >= 1 && o.option6 <= kCursorCount && KindHas(o.kind, kOwnCursor)) {
     cursorNumber_ = o.option6;
     if (const CursorImage* cursor = host_.cursors().entry(o.option6)) host_.setCursor(*cursor);
   }
@@ -455,7 +421,7 @@ PageObject* MouseRouter::releasePage(Page& page, Point p) {
   }
   if (o) {
     o->run.mouseState = 1;
-    if (In(kPressLook, o->kind)) repaint(*o);
+    if (KindHas(o->kind, kPressLook)) repaint(*o);
   }
   return o;
 }
