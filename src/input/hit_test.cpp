@@ -5,6 +5,9 @@
 
 #include "base/numbers.h"
 #include "document/kind_table.h"
+#include "document/object_fields/bitmap_button_fields.h"
+#include "document/object_fields/image_fields.h"
+#include "document/object_fields/picture_look_fields.h"
 #include "render/canvas.h"
 #include "render/draw_context.h"
 #include "render/image_transform.h"
@@ -32,11 +35,13 @@ bool PolygonHit(std::span<const Point> polygon, Point p, Point topLeft) {
 // The picture of an image, hot spot or shaped hot spot, placed at the view origin: its
 // coverage mask when blended, else its pixels, leaving out the key colour when keyed.
 bool PictureHit(const PageObject& o, Point p, Point topLeft) {
-  if (o.settingsV.v7) return true;  // the view is filled with the background colour
+  const ImageFields image{o};
+  const PictureLookFields look{o};
+  if (image.useBackground()) return true;  // the view is filled with the background colour
   const PixelBuffer* picture = ImageSourcePicture(o);
-  const PixelBuffer* mask = o.option7 ? ShownPicture(o.picture3) : nullptr;
+  const PixelBuffer* mask = look.blended() ? ShownPicture(look.coverage()) : nullptr;
   if (!picture && !mask) return true;
-  const Point q = Relative(p, topLeft, o.settingsV.originX, o.settingsV.originY);
+  const Point q = Relative(p, topLeft, image.originX(), image.originY());
   if (mask) {
     // The mask is tiled over a larger picture, as the blend draws it.
     if (!InPicture(picture ? *picture : *mask, q)) return false;
@@ -45,15 +50,15 @@ bool PictureHit(const PageObject& o, Point p, Point topLeft) {
     return mask->row(my)[size_t(mx) * 3] >= 128;
   }
   if (!InPicture(*picture, q)) return false;
-  if (!o.style1) return true;
+  if (!look.keyed()) return true;
   const uint8_t* px = picture->row(q.y) + size_t(q.x) * 3;
-  return Rgb(px[0], px[1], px[2]) != (o.colourA & 0xFFFFFF);
+  return Rgb(px[0], px[1], px[2]) != (look.keyColour() & 0xFFFFFF);
 }
 
 // The polygon an `Image` has now: the one that followed its last transform, else the
 // stored one.
 std::span<const Point> ImagePolygon(const PageObject& o) {
-  if (o.param1 && !o.run.transform.polygon.empty()) return o.run.transform.polygon;
+  if (ImageFields{o}.showsTransformed() && !o.run.transform.polygon.empty()) return o.run.transform.polygon;
   return o.points;
 }
 
@@ -70,7 +75,7 @@ bool PolygonKindHit(const PageObject& o, Point p, Point topLeft) { return Polygo
 // Shaped style: the quarter of the sheet at the top-left, through the coverage mask of
 // the current mouse state (red, green or blue byte of the bottom-right quarter).
 bool BitmapButtonHit(const PageObject& o, Point p, Point topLeft) {
-  if (!o.option2) return true;
+  if (!BitmapButtonFields{o}.shaped()) return true;
   const PixelBuffer* sheet = ShownPicture(o.picture1);
   if (!sheet) return true;
   const int32_t n = sheet->width / 2, m = sheet->height / 2;
@@ -124,10 +129,7 @@ constexpr int kMaxReferenceChain = 16;
 
 }  // namespace
 
-bool CanDragView(const PageObject& o) {
-  const SettingsV& v = o.settingsV;
-  return KindHas(o.kind, kDraggable) && v.v1 == 0 && v.v9 == 0 && v.v3 != 0;
-}
+bool CanDragView(const PageObject& o) { return KindHas(o.kind, kDraggable) && ImageFields{o}.draggable(); }
 
 bool IsMouseCandidate(const PageObject& o) {
   if (o.kind == ObjectKind::Group || o.hidden) return false;

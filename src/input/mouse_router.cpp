@@ -5,6 +5,11 @@
 
 #include "base/ansi.h"
 #include "base/numbers.h"
+#include "document/object_fields/edit_box_fields.h"
+#include "document/object_fields/image_fields.h"
+#include "document/object_fields/interaction_fields.h"
+#include "document/object_fields/matrix_fields.h"
+#include "document/object_fields/picture_look_fields.h"
 #include "input/fades.h"
 #include "input/hit_test.h"
 #include "render/draw_context.h"
@@ -119,7 +124,8 @@ void MouseRouter::leftDown(Point p) {
 
   if (hit.object && CanDragView(*hit.object)) {
     imageDrag_ = true;
-    imageOriginAtPress_ = {hit.object->settingsV.originX, hit.object->settingsV.originY};
+    const ImageFields image{*hit.object};
+    imageOriginAtPress_ = {image.originX(), image.originY()};
     host_.captureMouse(true);
   }
   if (!hit.object && MayDragWindow(host_.windowDragFacts())) {
@@ -271,9 +277,10 @@ void MouseRouter::move(Point p, uint32_t buttons) {
   }
   PageObject& o = *hit.object;
   if (o.hasComment) host_.showBubble(o.comment, p);
-  if (o.option6 >= 1 && o.option6 <= kCursorCount && KindHas(o.kind, kOwnCursor)) {
-    cursorNumber_ = o.option6;
-    if (const CursorImage* cursor = host_.cursors().entry(o.option6)) host_.setCursor(*cursor);
+  const int32_t cursorNumber = InteractionFields{o}.cursor();
+  if (cursorNumber >= 1 && cursorNumber <= kCursorCount && KindHas(o.kind, kOwnCursor)) {
+    cursorNumber_ = cursorNumber;
+    if (const CursorImage* cursor = host_.cursors().entry(cursorNumber)) host_.setCursor(*cursor);
   }
   if (o.kind == ObjectKind::PlugIn) plugInMouse(o, PlugInMouse::Move, p, 2);
 }
@@ -321,7 +328,7 @@ void MouseRouter::leaveHoverTarget(PageInteraction& st, const PageObject* previo
   if (action == 0) {
     show(shown, false);
   } else if (action == 1) {
-    const double start = shown.object->option7 ? 1.0 : 0.0;
+    const double start = PictureLookFields{*shown.object}.blended() ? 1.0 : 0.0;
     if (StartFade(*shown.page, *shown.object, start))
       host_.startFadeTimer(FadeTimerId(host_.pages(), *shown.page));
   } else {
@@ -470,10 +477,11 @@ void MouseRouter::showReturnValue(uint32_t value) {
 }
 
 void MouseRouter::setMatrixVariables(const PageObject& matrix, Point p) {
-  const PixelBuffer* cell = ShownPicture(matrix.picture1);
+  const MatrixFields grid{matrix};
+  const PixelBuffer* cell = ShownPicture(grid.cellPicture(1).picture);
   const Point at = Minus(p, TopLeft(matrix));
-  host_.setNumber("MXCOL", cell ? Cell(at.x, cell->width, matrix.param1) : -1);
-  host_.setNumber("MXROW", cell ? Cell(at.y, cell->height, matrix.param2) : -1);
+  host_.setNumber("MXCOL", cell ? Cell(at.x, cell->width, grid.columns()) : -1);
+  host_.setNumber("MXROW", cell ? Cell(at.y, cell->height, grid.rows()) : -1);
 }
 
 void MouseRouter::plugInMouse(PageObject& o, PlugInMouse event, Point p, int32_t level) {
@@ -506,7 +514,7 @@ void MouseRouter::rightDown(Point p) {
     plugInMouse(*o, PlugInMouse::RightDown, p, 1);
     return;
   }
-  if (o->kind != ObjectKind::EditBox || !o->settingsV.v4) return;  // no clipboard, no menu
+  if (o->kind != ObjectKind::EditBox || !EditBoxFields{*o}.clipboard()) return;  // no clipboard, no menu
   captured_ = o;
   capturedPage_ = page;
   PageInteraction& st = stateOf(*page);
