@@ -24,6 +24,7 @@ std::string_view Fit(const Font& font, std::string_view text, int32_t width, std
   }
   if (n == text.size()) return text;
   const int64_t room = int64_t(width) - font.measure(kEllipsis).width;
+  if (room < 0) return {};  // a collapsed column shows nothing, not even "..."
   used = 0;
   size_t keep = 0;
   for (; keep < text.size(); ++keep) {
