@@ -46,7 +46,7 @@ void BM_ScrollPage(benchmark::State& state) {
                      const controls::ListBoxRow& row = view.rows()[i];
                      TextOut(plainCanvas, font, {2, y}, std::to_string(i + 1) + ".", kTaLeft | kTaTop, 0);
                      TextOut(plainCanvas, font, {c.number + 6, y}, row.text, kTaLeft | kTaTop, 0);
-                     TextOut(plainCanvas, font, {c.number + c.text + c.time - 6, y}, row.time, kTaRight | kTaTop, 0);
+                     TextOut(plainCanvas, font, {c.number + c.text + c.time - 6, y}, view.rows().time(i), kTaRight | kTaTop, 0);
                    }
                    benchmark::DoNotOptimize(plain.pixels.data());
                  },

@@ -83,7 +83,7 @@ void ListBoxView::paintRows(Canvas& canvas, const Rect& client) {
     TextOut(canvas, font_, {textLeft + kCellMargin, y}, Fit(font_, row.text, c.text - 2 * kCellMargin, cut),
             kTaLeft | kTaTop, ink);
     TextOut(canvas, font_, {textLeft + c.text + c.time - kCellMargin, y},
-            Fit(font_, row.time, c.time - 2 * kCellMargin, cut), kTaRight | kTaTop, ink);
+            Fit(font_, rows_.time(i), c.time - 2 * kCellMargin, cut), kTaRight | kTaTop, ink);
     if (focused_ && int32_t(i) == focus_) canvas.drawFocusRect(r);
   }
 }

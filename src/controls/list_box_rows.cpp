@@ -67,12 +67,22 @@ std::string TimeSortKey(std::string_view time) {
 bool ListBoxRows::add(std::string_view text, std::string_view value, std::string_view time) {
   if (text.empty()) return false;
   if (time.size() > 5) longTimes_ = true;
-  rows_.push_back({std::string(text), std::string(time), std::string(value), false});
+  rows_.push_back({std::string(text), std::string(value), timeId(time), false});
   return true;
+}
+
+uint32_t ListBoxRows::timeId(std::string_view time) {
+  if (lastTime_ < times_.size() && times_[lastTime_] == time) return lastTime_;
+  const auto [at, added] = timeIds_.try_emplace(std::string(time), uint32_t(times_.size()));
+  if (added) times_.emplace_back(time);
+  lastTime_ = at->second;
+  return lastTime_;
 }
 
 void ListBoxRows::clear() {
   rows_.clear();
+  times_.clear();
+  timeIds_.clear();
   longTimes_ = false;
 }
 
@@ -96,7 +106,7 @@ void ListBoxRows::sort(ListBoxSort mode) {
     std::stable_sort(rows_.begin(), rows_.end(),
                      [](const ListBoxRow& a, const ListBoxRow& b) { return LessIgnoringCase(a.text, b.text); });
   } else if (mode == ListBoxSort::ByTime) {
-    SortByKey(rows_, [](const ListBoxRow& r) { return TimeSortKey(r.time); }, LessIgnoringCase);
+    SortByKey(rows_, [this](const ListBoxRow& r) { return TimeSortKey(times_[r.time]); }, LessIgnoringCase);
   } else {
     SortByKey(rows_, [](const ListBoxRow& r) { return std::atof(r.text.c_str()); },
               [](double a, double b) { return a < b || (std::isnan(b) && !std::isnan(a)); });

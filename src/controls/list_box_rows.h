@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ksx::controls {
@@ -16,8 +17,8 @@ inline constexpr std::string_view kUnknownTime = "unkn.";
 
 struct ListBoxRow {
   std::string text;
-  std::string time;
-  std::string value;  // empty: the row's value is its text
+  std::string value;   // empty: the row's value is its text
+  uint32_t time = 0;   // in the list's time texts: rows share the few there are
   bool selected = false;
 
   const std::string& valueOrText() const { return value.empty() ? text : value; }
@@ -30,6 +31,7 @@ class ListBoxRows {
   size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
   const ListBoxRow& operator[](size_t i) const { return rows_[i]; }
+  const std::string& time(size_t i) const { return times_[rows_[i].time]; }
   // Set when any time text added was longer than five characters (hours shown).
   bool longTimes() const { return longTimes_; }
 
@@ -54,7 +56,12 @@ class ListBoxRows {
   void shuffle(const std::function<int32_t()>& random);
 
  private:
+  uint32_t timeId(std::string_view time);
+
   std::vector<ListBoxRow> rows_;
+  std::vector<std::string> times_;
+  std::unordered_map<std::string, uint32_t> timeIds_;
+  uint32_t lastTime_ = 0;
   bool longTimes_ = false;
 };
 

@@ -58,7 +58,7 @@ TEST_F(ListBoxTest, AddingRowsTheWaysScriptsDo) {
   v.addSplit("d;;e", ';');  // the empty piece and the trailing "e" add nothing
   v.addText("");
   EXPECT_EQ(texts(v), (Strings{"a", "b", "c", "d"}));
-  EXPECT_EQ(v.rows()[0].time, "unkn.");
+  EXPECT_EQ(v.rows().time(0), "unkn.");
 
   const Strings songs{"c:\\music\\First.mp3", "c:\\music\\Second.ogg", "noFolder.mp3", "c:\\a.dir\\plain"};
   v.deleteRow(-1);
@@ -351,7 +351,7 @@ TEST_F(ListBoxTest, DroppedFilesNeedADotAndDrops) {
   v.dropFiles({"/home/u/a.mp3", "/home/u/README", longPath});
   EXPECT_EQ(texts(v), (Strings{"/home/u/a.mp3", longPath}));
   EXPECT_EQ(v.rows()[0].value, "/home/u/a.mp3");
-  EXPECT_EQ(v.rows()[0].time, "");
+  EXPECT_EQ(v.rows().time(0), "");
   EXPECT_EQ(v.takeEvents(), (std::vector<ListBoxEvent>{{Kind::Drop, -1, {}}}));
 }
 
