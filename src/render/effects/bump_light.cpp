@@ -12,7 +12,7 @@ namespace {
 // Where each pixel of a row reads the light map: its left and right neighbours' heights
 // are `row[j]` and `row[j + 2]`, those below and above `under[j + 1]` and `over[j + 1]`.
 // A map position outside 0 … 255 reads the map's first entry of that axis.
-KSX_WIDER_TOO KSX_VECTORISED void LightPositions(const uint8_t* __restrict row, const uint8_t* __restrict under,
+KSX_VECTOR_LOOPS void LightPositions(const uint8_t* __restrict row, const uint8_t* __restrict under,
                                                  const uint8_t* __restrict over, int32_t uBase, int32_t vBase,
                                                  int32_t* __restrict at, int32_t w) {
   for (int32_t j = 0; j < w; ++j) {
@@ -22,7 +22,7 @@ KSX_WIDER_TOO KSX_VECTORISED void LightPositions(const uint8_t* __restrict row, 
 }
 
 // Red and blue scaled together, green alone: no product reaches the next channel.
-KSX_WIDER_TOO KSX_VECTORISED void Shade(const uint32_t* __restrict in, const uint32_t* __restrict light,
+KSX_VECTOR_LOOPS void Shade(const uint32_t* __restrict in, const uint32_t* __restrict light,
                                         uint32_t* __restrict out, int32_t w) {
   for (int32_t j = 0; j < w; ++j) {
     const uint32_t p = in[j], k = light[j];

@@ -58,7 +58,7 @@ struct AxisLanes {
 };
 
 // The source pixel of every frame pixel of a row (rounded up to whole chunks of lanes).
-KSX_WIDER_TOO KSX_VECTORISED void SourcePixels(const Axis& ax, AxisLanes across, const Axis& ay, AxisLanes down,
+KSX_VECTOR_LOOPS void SourcePixels(const Axis& ax, AxisLanes across, const Axis& ay, AxisLanes down,
                                                int32_t* __restrict at, int32_t chunks) {
   const int32_t dx = int32_t(ax.d), sx = int32_t(ax.scale), lx = ax.limit, qx = ax.chunkQ, rx = ax.chunkR;
   const int32_t dy = int32_t(ay.d), sy = int32_t(ay.scale), ly = ay.limit, qy = ay.chunkQ, ry = ay.chunkR;
