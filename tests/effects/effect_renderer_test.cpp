@@ -223,6 +223,49 @@ TEST(Relief, ModesOneAndTwoLeaveOutDarkOrWhitePoints) {
   }
 }
 
+// Drawn points show only inside the clip, there as they do without it; a clip of one
+// rectangle and one of several parts, and a window origin moving the rectangle.
+TEST(Relief, ProjectedPointsKeepToTheClip) {
+  const PixelBuffer photo = test::Photo(40, 30);
+  const Rect drawn{-5, 3, 45, 38};
+  auto page = [] {
+    Surface32 p{48, 36, std::vector<uint32_t>(48 * 36)};
+    for (size_t k = 0; k < p.pixels.size(); ++k) p.pixels[k] = 0xFF000000u | uint32_t(k * 40503u);
+    return p;
+  };
+  const Rect clips[][2] = {{{4, 2, 30, 25}, {}}, {{0, 0, 20, 12}, {26, 14, 48, 36}}};
+  for (const int32_t mode : {0, 1, 2}) {
+    EffectFields f = Fields(4, mode, 40, 30, {30, 50, 0, 120, 12});
+    f.picture = &photo;
+    auto r = EffectRenderer::Create(f, test::Draws());
+    for (const Point origin : {Point{0, 0}, Point{2, -3}}) {
+      Surface32 whole = page();
+      Canvas unclipped(whole);
+      unclipped.setWindowOrigin(origin);
+      r->draw(unclipped, drawn);
+      for (const auto& parts : clips) {
+        const Region clip = Region::FromRects(parts);
+        const Surface32 before = page();
+        Surface32 clipped = page();
+        Canvas canvas(clipped);
+        canvas.setWindowOrigin(origin);
+        canvas.setClip(clip.offset(origin.x, origin.y));
+        r->draw(canvas, drawn);
+        size_t drawnInside = 0;
+        for (int32_t y = 0; y < clipped.height; ++y)
+          for (int32_t x = 0; x < clipped.width; ++x) {
+            const size_t k = size_t(y) * size_t(clipped.width) + size_t(x);
+            const bool inside = clip.contains({x, y});
+            ASSERT_EQ(clipped.pixels[k], inside ? whole.pixels[k] : before.pixels[k])
+                << "mode " << mode << " at " << x << ", " << y << " with " << clip.rects().size() << " parts";
+            drawnInside += inside && whole.pixels[k] != before.pixels[k];
+          }
+        EXPECT_GT(drawnInside, 0u) << "mode " << mode;
+      }
+    }
+  }
+}
+
 // Every kind and mode with every step at 0 and at 255, for a few frames: nothing reads
 // or writes outside its tables (the sanitizer build checks), and frames stay their size.
 TEST(EffectRenderer, StepsAndModesAtTheirLimits) {

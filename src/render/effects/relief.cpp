@@ -57,19 +57,23 @@ class Relief : public EffectKind {
     for (int n = 1; n <= 3; ++n) s.phase[size_t(n)] = (s.phase[size_t(n)] + s.step[size_t(n)]) & 1023;
   }
 
-  void project(const EffectState& s, DibFrame& under) const override {
-    const int64_t w = s.width, h = s.height, tw = under.width, th = under.height;
+  void project(const EffectState& s, const PointCanvas& canvas) const override {
+    const int64_t w = s.width, h = s.height, tw = canvas.width, th = canvas.height;
     const int64_t gx = tw * 1275 / w, gy = th * 1275 / h;
-    const ReliefSight sight(s, under.width, under.height);
+    const ReliefSight sight(s, canvas.width, canvas.height);
     std::vector<double> xs(static_cast<size_t>(w));
     for (int64_t j = 0; j < w; ++j) xs[size_t(j)] = double((j * gx - (w / 2) * gx) / 255);
-    std::vector<int32_t> at(static_cast<size_t>(w));
-    uint32_t* const pixels = under.pixels.data();
+    std::vector<int32_t> landing(static_cast<size_t>(w));
+    int32_t* const at = landing.data();
+    uint32_t* const pixels = canvas.pixels;
+    constexpr int32_t kNowhere = std::numeric_limits<int32_t>::min();
     for (int64_t i = 0; i < h; ++i) {
       const size_t first = size_t(i * w);
-      LandInRows(sight, xs.data(), double((i * gy - (h / 2) * gy) / 255), &heights_[first], -1, at.data(), int32_t(w));
-      for (size_t j = 0; j < size_t(w); ++j)
-        if (at[j] >= 0) pixels[at[j]] = colours_[first + j];
+      LandOnCanvas(sight, xs.data(), double((i * gy - (h / 2) * gy) / 255), &heights_[first], canvas, kNowhere, at,
+                   int32_t(w));
+      const uint32_t* colours = &colours_[first];
+      for (int64_t j = 0; j < w; ++j)
+        if (at[j] != kNowhere) pixels[at[j]] = colours[j];
     }
   }
 

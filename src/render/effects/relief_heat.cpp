@@ -74,12 +74,12 @@ ReliefHeat::ReliefHeat(int32_t width, int32_t height)
 
 void ReliefHeat::burn(const ReliefSight& sight, const double* xs, double y, const float* zs,
                       const uint8_t* brightness) {
-  const int32_t missed = int32_t(cells_.size() - 1), n = width_;
+  const int32_t nowhere = int32_t(cells_.size() - 1), n = width_;
   int32_t* at = landing_.data();
   if (banded())
-    LandInBands(sight, xs, y, zs, bandStride_, missed, at, n);
+    LandInBands(sight, xs, y, zs, bandStride_, nowhere, at, n);
   else
-    LandInRows(sight, xs, y, zs, missed, at, n);
+    LandOnCanvas(sight, xs, y, zs, {nullptr, n, n, height_, 0, n, 0, height_}, nowhere, at, n);
   uint8_t* cells = cells_.data();
   for (int32_t j = 0; j < n; ++j) cells[at[j]] = brightness[j];
 }

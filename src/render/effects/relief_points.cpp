@@ -25,7 +25,7 @@ const Angles kAngles;
 // tests are made without branches.
 template <typename Place>
 inline __attribute__((always_inline)) void Land(const ReliefSight& v, const double* __restrict xs, double y,
-                                                const float* __restrict zs, int32_t missed, int32_t* __restrict at,
+                                                const float* __restrict zs, int32_t nowhere, int32_t* __restrict at,
                                                 int32_t n, Place place) {
   const double s1 = v.s1, c1 = v.c1, s2 = v.s2, c2 = v.c2, s3 = v.s3, c3 = v.c3;
   const double cx = v.width / 2, cy = v.height / 2;
@@ -44,7 +44,7 @@ inline __attribute__((always_inline)) void Land(const ReliefSight& v, const doub
     // Before the eye, and whole parts from 0 up to the side: values above −1 count as 0.
     const bool seen = (d < 0) & (px > -1) & (px < w) & (py > -1) & (py < h);
     const int32_t sx = int32_t(seen ? px : 0.0), sy = int32_t(seen ? py : 0.0);
-    at[j] = seen ? place(sx, sy) : missed;
+    at[j] = seen ? place(sx, sy) : nowhere;
   }
 }
 
@@ -55,15 +55,18 @@ ReliefSight::ReliefSight(const EffectState& s, int32_t width, int32_t height)
       s2(kAngles.sine[size_t(s.phase[2])]), c2(kAngles.cosine[size_t(s.phase[2])]),
       s3(kAngles.sine[size_t(s.phase[3])]), c3(kAngles.cosine[size_t(s.phase[3])]), width(width), height(height) {}
 
-KSX_VECTOR_LOOPS void LandInRows(const ReliefSight& sight, const double* xs, double y, const float* zs, int32_t missed,
-                                 int32_t* at, int32_t n) {
-  const int32_t w = sight.width;
-  Land(sight, xs, y, zs, missed, at, n, [w](int32_t x, int32_t y) { return y * w + x; });
+KSX_VECTOR_LOOPS void LandOnCanvas(const ReliefSight& sight, const double* xs, double y, const float* zs,
+                                   const PointCanvas& canvas, int32_t nowhere, int32_t* at, int32_t n) {
+  const int32_t c0 = canvas.fromColumn, c1 = canvas.toColumn, r0 = canvas.fromRow, r1 = canvas.toRow;
+  const int32_t step = canvas.rowStep;
+  Land(sight, xs, y, zs, nowhere, at, n, [=](int32_t x, int32_t y) {
+    return x >= c0 && x < c1 && y >= r0 && y < r1 ? (y - r0) * step + (x - c0) : nowhere;
+  });
 }
 
 KSX_VECTOR_LOOPS void LandInBands(const ReliefSight& sight, const double* xs, double y, const float* zs,
-                                  int32_t bandStride, int32_t missed, int32_t* at, int32_t n) {
-  Land(sight, xs, y, zs, missed, at, n, [bandStride](int32_t x, int32_t y) {
+                                  int32_t bandStride, int32_t nowhere, int32_t* at, int32_t n) {
+  Land(sight, xs, y, zs, nowhere, at, n, [bandStride](int32_t x, int32_t y) {
     return ReliefHeat::Cell(bandStride, y, x);
   });
 }

@@ -15,12 +15,13 @@ struct ReliefSight {
   ReliefSight(const EffectState& s, int32_t width, int32_t height);
 };
 
-// For each point j of a row, at (xs[j], y, zs[j]): the pixel it lands on, as
-// y × width + x (`LandInRows`) or as a heat cell's index (`LandInBands`), or `missed`
-// when it lies behind the eye or off the picture. Points whose height is NaN land nowhere.
-void LandInRows(const ReliefSight& sight, const double* xs, double y, const float* zs, int32_t missed, int32_t* at,
-                int32_t n);
+// For each point j of a row, at (xs[j], y, zs[j]), where it lands, or `nowhere` when it
+// lies behind the eye or off the picture. Points whose height is NaN land nowhere.
+// On a canvas (of the sight's size): the pixel's index from the canvas's `pixels`, and
+// nowhere outside the window. In the bands of a heat: the heat cell's index.
+void LandOnCanvas(const ReliefSight& sight, const double* xs, double y, const float* zs, const PointCanvas& canvas,
+                  int32_t nowhere, int32_t* at, int32_t n);
 void LandInBands(const ReliefSight& sight, const double* xs, double y, const float* zs, int32_t bandStride,
-                 int32_t missed, int32_t* at, int32_t n);
+                 int32_t nowhere, int32_t* at, int32_t n);
 
 }  // namespace ksx
