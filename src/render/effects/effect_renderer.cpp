@@ -72,6 +72,7 @@ void EffectRenderer::draw(Canvas& canvas, const Rect& target) const {
   if (!PixelBlockBytes(target.width(), target.height(), 4)) return;
   const int32_t tw = int32_t(target.width()), th = int32_t(target.height());
   const std::vector<Rect> parts = canvas.surfaceParts(target);
+  if (parts.empty()) return;
   if (parts.size() == 1) {
     // One visible part: the points go straight onto the surface, the rest of it being
     // what a copy of the area would have carried there and back.
@@ -85,7 +86,6 @@ void EffectRenderer::draw(Canvas& canvas, const Rect& target) const {
     kind_->project(state_, {corner, -s.width, tw, th, left, left + (part.right - part.left), bottomRow, topRow});
     return;
   }
-  if (parts.empty()) return;
   DibFrame under = PixelsUnder(canvas, target);
   kind_->project(state_, {under.pixels.data(), tw, tw, th, 0, tw, 0, th});
   DrawDib(canvas, under, target);

@@ -19,9 +19,11 @@ class Relief : public EffectKind {
     const DibFrame& src = *s.source;
     const int64_t pw = src.width, ph = src.height, w = s.width, h = s.height;
     const size_t points = size_t(w * h);
-    brightness_.resize(points);
     heights_.resize(points);
-    if (projects()) colours_.resize(points);
+    if (projects())
+      colours_.resize(points);
+    else
+      brightness_.resize(points);
     // Lifted by step 4, over the frame's width when burnt, by a fixed amount when drawn.
     const float lift = float((s.step[4] * (projects() ? 150 : w) / 2) / 255);
     for (int64_t i = 0; i < h; ++i)
@@ -31,10 +33,12 @@ class Relief : public EffectKind {
         const uint32_t c = src.row(int32_t(row))[col] & 0xFFFFFF;
         const size_t n = size_t(i * w + j);
         const int32_t b = int32_t(((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3);
-        brightness_[n] = uint8_t(b);
         const bool kept = mode_ == 2 ? b < 254 : b > 3;
         heights_[n] = kept ? float(b - 128) * lift : std::numeric_limits<float>::quiet_NaN();
-        if (projects()) colours_[n] = mode_ == 0 ? palette_[size_t(b)] : 0xFF000000u | c;
+        if (projects())
+          colours_[n] = mode_ == 0 ? palette_[size_t(b)] : 0xFF000000u | c;
+        else
+          brightness_[n] = uint8_t(b);
       }
     if (!projects()) {
       heat_.emplace(s.width, s.height);
@@ -80,9 +84,9 @@ class Relief : public EffectKind {
  private:
   EffectPalette palette_;
   int32_t mode_;
-  std::vector<uint8_t> brightness_;  // (red + green + blue) / 3
   std::vector<float> heights_;       // the points' heights; NaN for points the mode leaves out
   std::vector<uint32_t> colours_;    // modes 0–2: what a point draws
+  std::vector<uint8_t> brightness_;  // modes 3–5: (red + green + blue) / 3, what a point burns
   std::optional<ReliefHeat> heat_;   // modes 3–5
   std::vector<double> burnXs_;       // modes 3–5: the points' x by column
 };

@@ -70,6 +70,11 @@ ReliefHeat::ReliefHeat(int32_t width, int32_t height)
       landing_(size_t(width)) {
   const size_t bands = size_t((height + kBand - 1) / kBand);
   cells_.assign((banded() ? bands * size_t(bandStride_) : size_t(width) * size_t(height)) + 1, 0);
+  if (!banded()) return;
+  // Rows the blur leaves: the first, and those after the last but one.
+  kept_.resize(bands * kBand);
+  for (size_t r = 0; r < kept_.size(); ++r) kept_[r] = r < 1 || int64_t(r) > height - 2 ? -1 : 0;
+  previous_.resize(kept_.size());
 }
 
 void ReliefHeat::burn(const ReliefSight& sight, const double* xs, double y, const float* zs,
@@ -121,10 +126,6 @@ void ReliefHeat::blurBands(int32_t fade) {
   if (h >= 4)
     for (int32_t j = 1; j < w; ++j) cells[cell(h - 1, j)] = 0;
   const int32_t bands = (h - 2) / kBand + 1, stored = (h + kBand - 1) / kBand;
-  // Rows the blur leaves: the first, and those after the last but one.
-  kept_.resize(size_t(bands) * kBand);
-  for (size_t r = 0; r < kept_.size(); ++r) kept_[r] = r < 1 || int64_t(r) > h - 2 ? -1 : 0;
-  previous_.resize(kept_.size());
   BlurBands(cells, bandStride_, bands, stored, kept_.data(), previous_.data(), w, fade);
 }
 
