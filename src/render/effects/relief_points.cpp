@@ -20,7 +20,7 @@ struct Angles {
 };
 const Angles kAngles;
 
-// The transform of a row, the pixel's place given by `place(x, y)`. E, I, L and z are
+// The transform of a row, the pixel's place given by `place(x, y)`. e, in, l and z are
 // single-precision values; everything else is double. Every lane computes, so the
 // tests are made without branches.
 template <typename Place>
