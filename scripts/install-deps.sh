@@ -14,6 +14,7 @@ packages=(
   libsdl2-dev libx11-dev libxext-dev libxfixes-dev xvfb xauth xfonts-base zenity xdg-utils
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavfilter-dev libavutil-dev
   libfluidsynth-dev timgm6mb-soundfont libespeak-ng-dev espeak-ng-data ffmpeg sox
+  liblitehtml-dev
   libmspack-dev gcab libcurl4-openssl-dev libcairo2-dev libcups2-dev cups-daemon cups-client poppler-utils
 )
 

@@ -223,6 +223,49 @@ TEST(Relief, ModesOneAndTwoLeaveOutDarkOrWhitePoints) {
   }
 }
 
+// Drawn points show only inside the clip, there as they do without it; a clip of one
+// rectangle and one of several parts, and a window origin moving the rectangle.
+TEST(Relief, ProjectedPointsKeepToTheClip) {
+  const PixelBuffer photo = test::Photo(40, 30);
+  const Rect drawn{-5, 3, 45, 38};
+  auto page = [] {
+    Surface32 p{48, 36, std::vector<uint32_t>(48 * 36)};
+    for (size_t k = 0; k < p.pixels.size(); ++k) p.pixels[k] = 0xFF000000u | uint32_t(k * 40503u);
+    return p;
+  };
+  const Rect clips[][2] = {{{4, 2, 30, 25}, {}}, {{0, 0, 20, 12}, {26, 14, 48, 36}}};
+  for (const int32_t mode : {0, 1, 2}) {
+    EffectSettings f = Fields(4, mode, 40, 30, {30, 50, 0, 120, 12});
+    f.picture = &photo;
+    auto r = EffectRenderer::Create(f, test::Draws());
+    for (const Point origin : {Point{0, 0}, Point{2, -3}}) {
+      Surface32 whole = page();
+      Canvas unclipped(whole);
+      unclipped.setWindowOrigin(origin);
+      r->draw(unclipped, drawn);
+      for (const auto& parts : clips) {
+        const Region clip = Region::FromRects(parts);
+        const Surface32 before = page();
+        Surface32 clipped = page();
+        Canvas canvas(clipped);
+        canvas.setWindowOrigin(origin);
+        canvas.setClip(clip.offset(origin.x, origin.y));
+        r->draw(canvas, drawn);
+        size_t drawnInside = 0;
+        for (int32_t y = 0; y < clipped.height; ++y)
+          for (int32_t x = 0; x < clipped.width; ++x) {
+            const size_t k = size_t(y) * size_t(clipped.width) + size_t(x);
+            const bool inside = clip.contains({x, y});
+            ASSERT_EQ(clipped.pixels[k], inside ? whole.pixels[k] : before.pixels[k])
+                << "mode " << mode << " at " << x << ", " << y << " with " << clip.rects().size() << " parts";
+            drawnInside += inside && whole.pixels[k] != before.pixels[k];
+          }
+        EXPECT_GT(drawnInside, 0u) << "mode " << mode;
+      }
+    }
+  }
+}
+
 // Every kind and mode with every step at 0 and at 255, for a few frames: nothing reads
 // or writes outside its tables (the sanitizer build checks), and frames stay their size.
 TEST(EffectRenderer, StepsAndModesAtTheirLimits) {
@@ -254,6 +297,11 @@ struct KindReference {
   std::vector<int32_t> modes;
   int advances = 3;
   std::array<int32_t, 9> steps = {3, 5, 7, 2, 4, 6, 8, 1, 9};
+  // Sizes that are no multiple of any vector width, a picture of another size, and a
+  // rectangle of another size reaching off the page.
+  int32_t width = 72, height = 54;
+  int32_t pictureWidth = 72, pictureHeight = 54;
+  Rect drawn{0, 0, 72, 54};
 };
 
 void PrintTo(const KindReference& c, std::ostream* out) { *out << c.name; }
@@ -262,17 +310,17 @@ class EffectReference : public ::testing::TestWithParam<KindReference> {};
 
 TEST_P(EffectReference, FramesMatchTheirReference) {
   const KindReference& c = GetParam();
-  const PixelBuffer photo = test::Photo(72, 54);
+  const PixelBuffer photo = test::Photo(c.pictureWidth, c.pictureHeight);
   std::vector<Surface32> frames;
   for (const int32_t mode : c.modes) {
-    EffectSettings f = Fields(c.kind, mode, 72, 54, c.steps);
+    EffectSettings f = Fields(c.kind, mode, c.width, c.height, c.steps);
     f.picture = &photo;
     auto r = EffectRenderer::Create(f, test::Draws());
     for (int i = 0; i < c.advances; ++i) r->advance();
-    // Drawn as the page would: over a grey page, in a rectangle of the renderer's size.
-    Surface32 page{72, 54, std::vector<uint32_t>(72 * 54, 0xFF606060u)};
+    // Drawn as the page would: over a grey page of the renderer's size.
+    Surface32 page{c.width, c.height, std::vector<uint32_t>(size_t(c.width) * size_t(c.height), 0xFF606060u)};
     Canvas canvas(page);
-    r->draw(canvas, {0, 0, 72, 54});
+    r->draw(canvas, c.drawn);
     frames.push_back(page);
   }
   test::ExpectReference(test::SideBySide(frames), std::string("effects/") + c.name + ".png");
@@ -288,6 +336,10 @@ const KindReference kKindReferences[] = {
     // The light passes the picture's middle when the phases near a quarter turn.
     {"5_bump_light", 5, {0}, 2, {21, 21}},
     {"6_roto_zoom", 6, {0}, 40},
+    {"4_relief_odd_sizes", 4, {1, 3, 5}, 4, {30, 50, 0, 120, 12}, 45, 37, 45, 37, {-6, 4, 50, 44}},
+    {"5_bump_light_odd_sizes", 5, {0}, 2, {21, 21}, 45, 37, 45, 37, {0, 0, 45, 37}},
+    // The picture repeats many times over the frame.
+    {"6_roto_zoom_odd_sizes", 6, {0}, 70, {}, 45, 37, 13, 7, {0, 0, 45, 37}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EffectReference, ::testing::ValuesIn(kKindReferences),

@@ -27,6 +27,16 @@ struct EffectState {
   double rand01() const { return Rand01(random); }
 };
 
+// What a projecting kind draws on: a picture of width × height in storage order (row 0
+// at the bottom), of which only the rows and columns inside the window are drawn; the
+// pixel of row r and column c is pixels[(r − fromRow) × rowStep + c − fromColumn].
+struct PointCanvas {
+  uint32_t* pixels;
+  int32_t rowStep;
+  int32_t width, height;
+  int32_t fromColumn, toColumn, fromRow, toRow;
+};
+
 class EffectKind {
  public:
   virtual ~EffectKind() = default;
@@ -34,8 +44,8 @@ class EffectKind {
   virtual void advance(EffectState& state) = 0;
   // Kinds that draw points over what lies under them instead of showing their frame.
   virtual bool projects() const { return false; }
-  // Draws over `under` (the target area, storage order) at its own size.
-  virtual void project(const EffectState&, DibFrame&) const {}
+  // Draws over what lies on the canvas, at the canvas's size.
+  virtual void project(const EffectState&, const PointCanvas&) const {}
 };
 
 // Sets a kind up in `state` (its frame, tables and phases); none when the kind lacks

@@ -70,8 +70,24 @@ void EffectRenderer::draw(Canvas& canvas, const Rect& target) const {
     return;
   }
   if (!PixelBlockBytes(target.width(), target.height(), 4)) return;
+  const int32_t tw = int32_t(target.width()), th = int32_t(target.height());
+  const std::vector<Rect> parts = canvas.surfaceParts(target);
+  if (parts.empty()) return;
+  if (parts.size() == 1) {
+    // One visible part: the points go straight onto the surface, the rest of it being
+    // what a copy of the area would have carried there and back.
+    Surface32& s = canvas.surface();
+    const Rect& part = parts.front();
+    const Point o = canvas.windowOrigin();
+    const int32_t left = int32_t(int64_t(part.left) + o.x - target.left);
+    const int32_t bottomRow = int32_t(th - (int64_t(part.bottom) + o.y - target.top));
+    const int32_t topRow = int32_t(th - (int64_t(part.top) + o.y - target.top));
+    uint32_t* corner = s.pixels.data() + size_t(part.bottom - 1) * size_t(s.width) + size_t(part.left);
+    kind_->project(state_, {corner, -s.width, tw, th, left, left + (part.right - part.left), bottomRow, topRow});
+    return;
+  }
   DibFrame under = PixelsUnder(canvas, target);
-  kind_->project(state_, under);
+  kind_->project(state_, {under.pixels.data(), tw, tw, th, 0, tw, 0, th});
   DrawDib(canvas, under, target);
 }
 
