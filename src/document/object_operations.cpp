@@ -6,6 +6,11 @@
 
 #include "base/numbers.h"
 #include "document/kind_table.h"
+#include "document/object_fields/animated_gif_fields.h"
+#include "document/object_fields/effect_fields.h"
+#include "document/object_fields/shape_fields.h"
+#include "document/object_fields/text_fields.h"
+#include "document/object_fields/timer_fields.h"
 
 namespace ksx {
 namespace {
@@ -42,19 +47,20 @@ void ShowHideFrameTimer(PageHost& host, PageObject& object, bool hidden) {
   if (hidden) {
     host.killTimer(object.timerId);
   } else {
-    object.param2 = 0;  // current frame
+    AnimatedGifFields{object}.currentFrame() = 0;
     host.startFrameTimer(object);
   }
 }
 
 void ShowHideEffectTimer(PageHost& host, PageObject& object, bool hidden) {
   if (hidden) host.killTimer(100);
-  else host.setTimer(100, object.param2);
+  else host.setTimer(100, EffectFields{object}.intervalMs());
 }
 
 void ShowHideObjectTimer(PageHost& host, PageObject& object, bool hidden) {
-  if (hidden) host.killTimer(object.param4);
-  else host.setTimer(object.param4, object.param2);
+  const TimerFields timer{object};
+  if (hidden) host.killTimer(timer.timerId());
+  else host.setTimer(timer.timerId(), timer.intervalMs());
 }
 
 constexpr KindTable<ShowHide> kShowHide({
@@ -148,9 +154,10 @@ PageObject& CreateText(Page& page, int32_t x, int32_t y, std::string_view text, 
                        const TextMeasure& measure) {
   PageObject& object = Append(page, ObjectKind::Text, name, "Text");
   object.caption = std::string(text);
-  object.colourA = Rgb(0, 0, 0);
-  object.colourB = Rgb(128, 0, 0);
-  object.colourC = Rgb(192, 0, 0);
+  const TextFields fields{object};
+  fields.colour() = Rgb(0, 0, 0);
+  fields.hoverColour() = Rgb(128, 0, 0);
+  fields.pressedColour() = Rgb(192, 0, 0);
   // Without a font layer to ask, the text has no extent yet.
   const TextExtent extent = measure ? measure(object.font, object.caption) : TextExtent{};
   object.rect = SizedAt(x, y, extent.cx, extent.cy);
@@ -162,10 +169,11 @@ PageObject& CreateTextButton(Page& page, int32_t x, int32_t y, std::string_view 
   object.caption = std::string(text);
   object.rect = SizedAt(x, y, 80, 25);
   object.clickable = 1;
-  object.colourA = Rgb(192, 192, 192);
-  object.colourB = Rgb(0, 0, 0);
-  object.colourC = Rgb(0, 0, 128);
-  object.colourD = Rgb(255, 255, 255);
+  const TextButtonFields button{object};
+  button.face() = Rgb(192, 192, 192);
+  button.textColour() = Rgb(0, 0, 0);
+  button.flatHoverFace() = Rgb(0, 0, 128);
+  button.flatHoverText() = Rgb(255, 255, 255);
   return object;
 }
 
@@ -173,21 +181,21 @@ PageObject& CreateParagraph(Page& page, const Rect& rect, std::string_view text,
   PageObject& object = Append(page, ObjectKind::Paragraph, name, "Paragraph");
   object.rect = rect;
   object.caption = std::string(text);
-  object.colourA = Rgb(0, 0, 0);
+  ParagraphFields{object}.textColour() = Rgb(0, 0, 0);
   return object;
 }
 
 PageObject& CreateRectangle(Page& page, const Rect& rect, uint32_t colour, std::string_view name) {
   PageObject& object = Append(page, ObjectKind::Rectangle, name, "Rectangle");
   object.rect = rect;
-  object.colourA = colour;
+  ShapeFields{object}.fill() = colour;
   return object;
 }
 
 PageObject& CreateCircle(Page& page, const Rect& rect, uint32_t colour, std::string_view name) {
   PageObject& object = Append(page, ObjectKind::Circle, name, "Circle");
   object.rect = rect;
-  object.colourA = colour;
+  ShapeFields{object}.fill() = colour;
   return object;
 }
 
@@ -195,7 +203,7 @@ PageObject& CreateLine(Page& page, int32_t x1, int32_t y1, int32_t x2, int32_t y
                        std::string_view name) {
   PageObject& object = Append(page, ObjectKind::Line, name, "Line");
   object.rect = {x1, y1, x2, y2};
-  object.colourA = colour;
+  LineFields{object}.colour() = colour;
   return object;
 }
 

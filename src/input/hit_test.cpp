@@ -75,8 +75,9 @@ bool PolygonKindHit(const PageObject& o, Point p, Point topLeft) { return Polygo
 // Shaped style: the quarter of the sheet at the top-left, through the coverage mask of
 // the current mouse state (red, green or blue byte of the bottom-right quarter).
 bool BitmapButtonHit(const PageObject& o, Point p, Point topLeft) {
-  if (!BitmapButtonFields{o}.shaped()) return true;
-  const PixelBuffer* sheet = ShownPicture(o.picture1);
+  const BitmapButtonFields button{o};
+  if (!button.shaped()) return true;
+  const PixelBuffer* sheet = ShownPicture(button.sheet());
   if (!sheet) return true;
   const int32_t n = sheet->width / 2, m = sheet->height / 2;
   const Point q = Relative(p, topLeft);

@@ -14,6 +14,7 @@ struct BitmapButtonFields {
   // The normal picture is a sheet of four quarters: the three looks and, in the
   // bottom-right one, their coverage in the red, green and blue bytes. Wins over framed.
   auto& shaped() const { return object.option2; }
+  auto& sheet() const { return object.picture1; }  // the normal picture; the sheet when shaped
 
   struct Look {
     KeyedPicture picture;
