@@ -136,6 +136,7 @@ void DrawParagraph(DrawContext& context, PageObject& object) {
   const Rect area = TextArea(object);
   ParagraphLayout& l = LayoutOf(object);
   const int32_t alignment = paragraph.alignment();
+  const ColorRef colour = paragraph.textColour();
   l.alignment = alignment >= 1 && alignment <= 3 ? alignment : 0;
   l.origin = {area.left, area.top};
   const uint16_t width = Dimension(area.width()), height = Dimension(area.height());
@@ -155,7 +156,7 @@ void DrawParagraph(DrawContext& context, PageObject& object) {
                       : l.alignment == 2 ? int64_t(l.width) + area.left - lw - kLineStart
                                          : int64_t(area.left) + kLineStart;
     const int64_t y = area.top + (k - l.firstLine) * lineHeight;
-    TextOut(canvas, font, {SaturateTo<int32_t>(x), SaturateTo<int32_t>(y)}, line, kTaLeft | kTaTop, paragraph.textColour());
+    TextOut(canvas, font, {SaturateTo<int32_t>(x), SaturateTo<int32_t>(y)}, line, kTaLeft | kTaTop, colour);
   }
   l.visibleLines = visible;
   l.scrollBarShown = false;

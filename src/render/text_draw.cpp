@@ -31,6 +31,7 @@ int32_t Clamp32(int64_t v) { return SaturateTo<int32_t>(v); }
 
 void DrawPlain(DrawContext& context, PageObject& o, const std::vector<std::string_view>& lines) {
   const TextFields fields{o};
+  const int32_t alignment = fields.alignment();
   const Font& font = context.fonts.get(o.font);
   const ColorRef colour = TextColour(o);
   const Rect r = VisualRect(o);
@@ -42,10 +43,10 @@ void DrawPlain(DrawContext& context, PageObject& o, const std::vector<std::strin
     const int32_t y = Clamp32(r.top + int64_t(i) * size.height);
     if (fields.fixedSize() == 1) {
       DrawText(context.canvas, font, {r.left, y, r.right, Clamp32(int64_t(y) + size.height)}, lines[i],
-               DrawTextAlign(fields.alignment()) | kDtSingleLine | kDtVCenter, colour);
+               DrawTextAlign(alignment) | kDtSingleLine | kDtVCenter, colour);
     } else {
-      const int32_t x = fields.alignment() == 1 ? Clamp32(r.left + r.width() / 2) : fields.alignment() == 2 ? r.right : r.left;
-      TextOut(context.canvas, font, {x, y}, lines[i], TextOutAlign(fields.alignment()) | kTaTop, colour);
+      const int32_t x = alignment == 1 ? Clamp32(r.left + r.width() / 2) : alignment == 2 ? r.right : r.left;
+      TextOut(context.canvas, font, {x, y}, lines[i], TextOutAlign(alignment) | kTaTop, colour);
     }
   }
   if (fields.fixedSize() != 1) o.rect.right = Clamp32(o.rect.left + widest);
@@ -74,7 +75,8 @@ void DrawSmooth(DrawContext& context, PageObject& o, const std::vector<std::stri
   if (fields.fixedSize() != 1) o.rect.right = Clamp32(o.rect.left + w);
   o.rect.bottom = Clamp32(o.rect.top + h);
   const int64_t room = int64_t(o.rect.right) - w - o.rect.left;
-  const int64_t x0 = fields.alignment() == 1 ? room / 2 : fields.alignment() == 2 ? room : 0;
+  const int32_t alignment = fields.alignment();
+  const int64_t x0 = alignment == 1 ? room / 2 : alignment == 2 ? room : 0;
   const Rect r = VisualRect(o);
   const Rect area{Clamp32(r.left + x0), r.top, Clamp32(r.left + x0 + w), Clamp32(r.top + h)};
   if (!context.canvas.isVisible(area) || !PixelBlockBytes(w * 2, h * 2, 4)) return;
@@ -83,9 +85,9 @@ void DrawSmooth(DrawContext& context, PageObject& o, const std::vector<std::stri
 
   Surface32 big{int32_t(w * 2), int32_t(h * 2), std::vector<uint32_t>(size_t(w * 2 * h * 2), 0xFFFFFFFFu)};
   Canvas bigCanvas(big);
-  const int32_t x = fields.alignment() == 1 ? int32_t(w) : fields.alignment() == 2 ? int32_t(2 * w) : 0;
+  const int32_t x = alignment == 1 ? int32_t(w) : alignment == 2 ? int32_t(2 * w) : 0;
   for (size_t i = 0; i < lines.size(); ++i)  // each line at its index times its own height
-    TextOut(bigCanvas, font, {x, Clamp32(int64_t(i) * heights[i])}, lines[i], TextOutAlign(fields.alignment()) | kTaTop, 0);
+    TextOut(bigCanvas, font, {x, Clamp32(int64_t(i) * heights[i])}, lines[i], TextOutAlign(alignment) | kTaTop, 0);
 
   PixelBuffer out = *beneath;
   const uint8_t text[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};
