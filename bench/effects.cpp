@@ -44,7 +44,7 @@ GatherPeer& Gather() {
 // One advance, or for the projecting relief one draw, of a kind in a mode.
 void BM_Effect(benchmark::State& state, const char* name, int32_t kind, int32_t mode) {
   static const PixelBuffer photo = Photo(kWidth, kHeight);
-  EffectFields f;
+  EffectSettings f;
   f.kind = kind;
   f.mode = mode;
   f.width = kWidth;
@@ -69,7 +69,7 @@ void BM_Effect(benchmark::State& state, const char* name, int32_t kind, int32_t 
 }
 
 void BM_PanoramaPaint(benchmark::State& state) {
-  PanoramaFields f;
+  PanoramaSettings f;
   f.width = kWidth;
   f.height = kHeight;
   f.fieldOfView = 70;

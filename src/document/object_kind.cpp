@@ -1,35 +1,48 @@
 #include "document/object_kind.h"
 
-#include <array>
-#include <utility>
+#include "document/kind_table.h"
 
 namespace ksx {
 namespace {
 
-constexpr std::array<std::pair<ObjectKind, std::string_view>, 28> kNames = {{
-    {ObjectKind::Text, "Text"},           {ObjectKind::Rectangle, "Rectangle"},
-    {ObjectKind::Image, "Image"},         {ObjectKind::HotSpot, "HotSpot"},
-    {ObjectKind::BitmapButton, "BitmapButton"}, {ObjectKind::Line, "Line"},
-    {ObjectKind::Circle, "Circle"},       {ObjectKind::Group, "Group"},
-    {ObjectKind::TextBTN, "TextBTN"},     {ObjectKind::Video, "Video"},
-    {ObjectKind::Polygon, "Polygon"},     {ObjectKind::Metafile, "Metafile"},
-    {ObjectKind::Paragraph, "Paragraph"}, {ObjectKind::AnimatedGif, "AnimatedGif"},
-    {ObjectKind::Script, "Script"},       {ObjectKind::Panorama, "Panorama"},
-    {ObjectKind::Matrix, "Matrix"},       {ObjectKind::Effect, "Effect"},
-    {ObjectKind::PlugIn, "PlugIn"},       {ObjectKind::EditBox, "EditBox"},
-    {ObjectKind::MciObject, "MciObject"}, {ObjectKind::AppWindow, "AppWindow"},
-    {ObjectKind::HtmlView, "HtmlView"},   {ObjectKind::Flash, "Flash"},
-    {ObjectKind::TimerObject, "TimerObject"}, {ObjectKind::ListBox, "ListBox"},
-    {ObjectKind::ShapedHotSpot, "ShapedHotSpot"}, {ObjectKind::None, ""},
-}};
+constexpr uint32_t kButton = kPressLook | kCapturesMouse | kOwnCursor;
+
+constexpr KindTable<KindTraits> kTraits({
+    {ObjectKind::Text, {"Text", kPressLook | kOwnCursor}},
+    {ObjectKind::Rectangle, {"Rectangle", kOwnCursor}},
+    {ObjectKind::Image, {"Image", kOwnCursor | kDraggable}},
+    {ObjectKind::HotSpot, {"HotSpot", kOwnCursor}},
+    {ObjectKind::BitmapButton, {"BitmapButton", kButton}},
+    {ObjectKind::Line, {"Line"}},
+    {ObjectKind::Circle, {"Circle", kOwnCursor}},
+    {ObjectKind::Group, {"Group"}},
+    {ObjectKind::TextBTN, {"TextBTN", kButton}},
+    {ObjectKind::Video, {"Video", kHostedView}},
+    {ObjectKind::Polygon, {"Polygon", kOwnCursor}},
+    {ObjectKind::Metafile, {"Metafile"}},
+    {ObjectKind::Paragraph, {"Paragraph"}},
+    {ObjectKind::AnimatedGif, {"AnimatedGif", kOwnsTimer}},
+    {ObjectKind::Script, {"Script"}},
+    {ObjectKind::Panorama, {"Panorama", kHostedView}},
+    {ObjectKind::Matrix, {"Matrix", kOwnCursor}},
+    {ObjectKind::Effect, {"Effect", kOwnsTimer}},
+    {ObjectKind::PlugIn, {"PlugIn"}},
+    {ObjectKind::EditBox, {"EditBox", kOwnCursor}},
+    {ObjectKind::MciObject, {"MciObject"}},
+    {ObjectKind::AppWindow, {"AppWindow", kHostedView}},
+    {ObjectKind::HtmlView, {"HtmlView", kHostedView}},
+    {ObjectKind::SecondTimerObject, {""}},
+    {ObjectKind::Flash, {"Flash", kHostedView}},
+    {ObjectKind::TimerObject, {"TimerObject", kOwnsTimer}},
+    {ObjectKind::ListBox, {"ListBox", kHostedView}},
+    {ObjectKind::ShapedHotSpot, {"ShapedHotSpot", kOwnCursor}},
+});
 
 }  // namespace
 
-std::string_view ObjectKindName(ObjectKind kind) {
-  for (const auto& [k, name] : kNames)
-    if (k == kind) return name;
-  return {};
-}
+const KindTraits& TraitsOf(ObjectKind kind) { return kTraits[kind]; }
+
+std::string_view ObjectKindName(ObjectKind kind) { return kTraits[kind].name; }
 
 std::string ObjectKindLabel(ObjectKind kind) {
   const std::string_view name = ObjectKindName(kind);
@@ -38,8 +51,8 @@ std::string ObjectKindLabel(ObjectKind kind) {
 
 ObjectKind ObjectKindFromName(std::string_view name) {
   if (name.empty()) return ObjectKind::None;
-  for (const auto& [k, n] : kNames)
-    if (n == name) return k;
+  for (ObjectKind kind : kObjectKinds)
+    if (kTraits[kind].name == name) return kind;
   return ObjectKind::None;
 }
 

@@ -5,6 +5,12 @@
 #include <unordered_set>
 
 #include "base/numbers.h"
+#include "document/kind_table.h"
+#include "document/object_fields/animated_gif_fields.h"
+#include "document/object_fields/effect_fields.h"
+#include "document/object_fields/shape_fields.h"
+#include "document/object_fields/text_fields.h"
+#include "document/object_fields/timer_fields.h"
 
 namespace ksx {
 namespace {
@@ -34,6 +40,60 @@ ObjectList::iterator Position(Page& page, const PageObject* object) {
                       [object](const auto& held) { return held.get() == object; });
 }
 
+// What showing or hiding a kind does besides the hidden flag: the timers it runs.
+using ShowHide = void (*)(PageHost& host, PageObject& object, bool hidden);
+
+void ShowHideFrameTimer(PageHost& host, PageObject& object, bool hidden) {
+  if (hidden) {
+    host.killTimer(object.timerId);
+  } else {
+    AnimatedGifFields{object}.currentFrame() = 0;
+    host.startFrameTimer(object);
+  }
+}
+
+void ShowHideEffectTimer(PageHost& host, PageObject& object, bool hidden) {
+  if (hidden) host.killTimer(100);
+  else host.setTimer(100, EffectFields{object}.intervalMs());
+}
+
+void ShowHideObjectTimer(PageHost& host, PageObject& object, bool hidden) {
+  const TimerFields timer{object};
+  if (hidden) host.killTimer(timer.timerId());
+  else host.setTimer(timer.timerId(), timer.intervalMs());
+}
+
+constexpr KindTable<ShowHide> kShowHide({
+    {ObjectKind::Text, nullptr},
+    {ObjectKind::Rectangle, nullptr},
+    {ObjectKind::Image, nullptr},
+    {ObjectKind::HotSpot, nullptr},
+    {ObjectKind::BitmapButton, nullptr},
+    {ObjectKind::Line, nullptr},
+    {ObjectKind::Circle, nullptr},
+    {ObjectKind::Group, nullptr},
+    {ObjectKind::TextBTN, nullptr},
+    {ObjectKind::Video, nullptr},
+    {ObjectKind::Polygon, nullptr},
+    {ObjectKind::Metafile, nullptr},
+    {ObjectKind::Paragraph, nullptr},
+    {ObjectKind::AnimatedGif, ShowHideFrameTimer},
+    {ObjectKind::Script, nullptr},
+    {ObjectKind::Panorama, nullptr},
+    {ObjectKind::Matrix, nullptr},
+    {ObjectKind::Effect, ShowHideEffectTimer},
+    {ObjectKind::PlugIn, nullptr},
+    {ObjectKind::EditBox, nullptr},
+    {ObjectKind::MciObject, nullptr},
+    {ObjectKind::AppWindow, nullptr},
+    {ObjectKind::HtmlView, nullptr},
+    {ObjectKind::SecondTimerObject, nullptr},
+    {ObjectKind::Flash, nullptr},
+    {ObjectKind::TimerObject, ShowHideObjectTimer},
+    {ObjectKind::ListBox, nullptr},
+    {ObjectKind::ShapedHotSpot, nullptr},
+});
+
 void SetHiddenOnce(PageHost* host, Page& page, PageObject& object, bool hidden, bool alsoInitial,
                    Visited& visited) {
   if (!visited.insert(&object).second) return;
@@ -49,26 +109,7 @@ void SetHiddenOnce(PageHost* host, Page& page, PageObject& object, bool hidden, 
   if (object.kind == ObjectKind::Group || !host) return;
 
   host->showHostedWindows(page, object, !hidden);
-  switch (object.kind) {
-    case ObjectKind::AnimatedGif:
-      if (hidden) {
-        host->killTimer(object.timerId);
-      } else {
-        object.param2 = 0;  // current frame
-        host->startFrameTimer(object);
-      }
-      break;
-    case ObjectKind::Effect:
-      if (hidden) host->killTimer(100);
-      else host->setTimer(100, object.param2);
-      break;
-    case ObjectKind::TimerObject:
-      if (hidden) host->killTimer(object.param4);
-      else host->setTimer(object.param4, object.param2);
-      break;
-    default:
-      break;
-  }
+  if (const ShowHide effect = kShowHide[object.kind]) effect(*host, object, hidden);
 }
 
 // One place towards the end (+1) or the start (-1); a group's members follow.
@@ -113,9 +154,10 @@ PageObject& CreateText(Page& page, int32_t x, int32_t y, std::string_view text, 
                        const TextMeasure& measure) {
   PageObject& object = Append(page, ObjectKind::Text, name, "Text");
   object.caption = std::string(text);
-  object.colourA = Rgb(0, 0, 0);
-  object.colourB = Rgb(128, 0, 0);
-  object.colourC = Rgb(192, 0, 0);
+  const TextFields fields{object};
+  fields.colour() = Rgb(0, 0, 0);
+  fields.hoverColour() = Rgb(128, 0, 0);
+  fields.pressedColour() = Rgb(192, 0, 0);
   // Without a font layer to ask, the text has no extent yet.
   const TextExtent extent = measure ? measure(object.font, object.caption) : TextExtent{};
   object.rect = SizedAt(x, y, extent.cx, extent.cy);
@@ -127,10 +169,11 @@ PageObject& CreateTextButton(Page& page, int32_t x, int32_t y, std::string_view 
   object.caption = std::string(text);
   object.rect = SizedAt(x, y, 80, 25);
   object.clickable = 1;
-  object.colourA = Rgb(192, 192, 192);
-  object.colourB = Rgb(0, 0, 0);
-  object.colourC = Rgb(0, 0, 128);
-  object.colourD = Rgb(255, 255, 255);
+  const TextButtonFields button{object};
+  button.face() = Rgb(192, 192, 192);
+  button.textColour() = Rgb(0, 0, 0);
+  button.flatHoverFace() = Rgb(0, 0, 128);
+  button.flatHoverText() = Rgb(255, 255, 255);
   return object;
 }
 
@@ -138,21 +181,21 @@ PageObject& CreateParagraph(Page& page, const Rect& rect, std::string_view text,
   PageObject& object = Append(page, ObjectKind::Paragraph, name, "Paragraph");
   object.rect = rect;
   object.caption = std::string(text);
-  object.colourA = Rgb(0, 0, 0);
+  ParagraphFields{object}.textColour() = Rgb(0, 0, 0);
   return object;
 }
 
 PageObject& CreateRectangle(Page& page, const Rect& rect, uint32_t colour, std::string_view name) {
   PageObject& object = Append(page, ObjectKind::Rectangle, name, "Rectangle");
   object.rect = rect;
-  object.colourA = colour;
+  ShapeFields{object}.fill() = colour;
   return object;
 }
 
 PageObject& CreateCircle(Page& page, const Rect& rect, uint32_t colour, std::string_view name) {
   PageObject& object = Append(page, ObjectKind::Circle, name, "Circle");
   object.rect = rect;
-  object.colourA = colour;
+  ShapeFields{object}.fill() = colour;
   return object;
 }
 
@@ -160,7 +203,7 @@ PageObject& CreateLine(Page& page, int32_t x1, int32_t y1, int32_t x2, int32_t y
                        std::string_view name) {
   PageObject& object = Append(page, ObjectKind::Line, name, "Line");
   object.rect = {x1, y1, x2, y2};
-  object.colourA = colour;
+  LineFields{object}.colour() = colour;
   return object;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/object_fields/edit_box_fields.h"
 #include "platform/input_event.h"
 #include "render/draw_context.h"
 
@@ -24,14 +25,16 @@ Rect ChangedArea(const PageObject& o, const EditState& e) {
 // used afterwards: the script may remove it.
 void Changed(Page& page, PageObject& box, EditBoxHost& host) {
   StoreEditBoxVariables(box, host);
-  if (box.actionExtra1.empty()) return;
-  if (PageObject* changeObject = page.find(box.actionExtra1, true)) host.runScript(page, *changeObject, 2);
+  const std::string& changeObjectName = EditBoxFields{box}.changeScriptObject();
+  if (changeObjectName.empty()) return;
+  if (PageObject* changeObject = page.find(changeObjectName, true)) host.runScript(page, *changeObject, 2);
 }
 
 void StoreVariables(const PageObject& box, std::string_view text, EditBoxHost& host) {
-  if (!box.actionTarget.empty()) host.setText(box.actionTarget, text);
-  if ((box.option3 == 1 || box.option3 == 2) && !box.actionParameters.empty())
-    host.setNumber(box.actionParameters, EditNumberValue(text, box.option3));
+  const EditBoxFields f{box};
+  if (!f.textVariable().empty()) host.setText(f.textVariable(), text);
+  if ((f.inputType() == 1 || f.inputType() == 2) && !f.numberVariable().empty())
+    host.setNumber(f.numberVariable(), EditNumberValue(text, f.inputType()));
 }
 
 }  // namespace

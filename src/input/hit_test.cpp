@@ -4,6 +4,10 @@
 #include <span>
 
 #include "base/numbers.h"
+#include "document/kind_table.h"
+#include "document/object_fields/bitmap_button_fields.h"
+#include "document/object_fields/image_fields.h"
+#include "document/object_fields/picture_look_fields.h"
 #include "render/canvas.h"
 #include "render/draw_context.h"
 #include "render/image_transform.h"
@@ -31,11 +35,13 @@ bool PolygonHit(std::span<const Point> polygon, Point p, Point topLeft) {
 // The picture of an image, hot spot or shaped hot spot, placed at the view origin: its
 // coverage mask when blended, else its pixels, leaving out the key colour when keyed.
 bool PictureHit(const PageObject& o, Point p, Point topLeft) {
-  if (o.settingsV.v7) return true;  // the view is filled with the background colour
+  const ImageFields image{o};
+  const PictureLookFields look{o};
+  if (image.useBackground()) return true;  // the view is filled with the background colour
   const PixelBuffer* picture = ImageSourcePicture(o);
-  const PixelBuffer* mask = o.option7 ? ShownPicture(o.picture3) : nullptr;
+  const PixelBuffer* mask = look.blended() ? ShownPicture(look.coverage()) : nullptr;
   if (!picture && !mask) return true;
-  const Point q = Relative(p, topLeft, o.settingsV.originX, o.settingsV.originY);
+  const Point q = Relative(p, topLeft, image.originX(), image.originY());
   if (mask) {
     // The mask is tiled over a larger picture, as the blend draws it.
     if (!InPicture(picture ? *picture : *mask, q)) return false;
@@ -44,15 +50,15 @@ bool PictureHit(const PageObject& o, Point p, Point topLeft) {
     return mask->row(my)[size_t(mx) * 3] >= 128;
   }
   if (!InPicture(*picture, q)) return false;
-  if (!o.style1) return true;
+  if (!look.keyed()) return true;
   const uint8_t* px = picture->row(q.y) + size_t(q.x) * 3;
-  return Rgb(px[0], px[1], px[2]) != (o.colourA & 0xFFFFFF);
+  return Rgb(px[0], px[1], px[2]) != (look.keyColour() & 0xFFFFFF);
 }
 
 // The polygon an `Image` has now: the one that followed its last transform, else the
 // stored one.
 std::span<const Point> ImagePolygon(const PageObject& o) {
-  if (o.param1 && !o.run.transform.polygon.empty()) return o.run.transform.polygon;
+  if (ImageFields{o}.showsTransformed() && !o.run.transform.polygon.empty()) return o.run.transform.polygon;
   return o.points;
 }
 
@@ -69,8 +75,9 @@ bool PolygonKindHit(const PageObject& o, Point p, Point topLeft) { return Polygo
 // Shaped style: the quarter of the sheet at the top-left, through the coverage mask of
 // the current mouse state (red, green or blue byte of the bottom-right quarter).
 bool BitmapButtonHit(const PageObject& o, Point p, Point topLeft) {
-  if (!o.option2) return true;
-  const PixelBuffer* sheet = ShownPicture(o.picture1);
+  const BitmapButtonFields button{o};
+  if (!button.shaped()) return true;
+  const PixelBuffer* sheet = ShownPicture(button.sheet());
   if (!sheet) return true;
   const int32_t n = sheet->width / 2, m = sheet->height / 2;
   const Point q = Relative(p, topLeft);
@@ -79,21 +86,37 @@ bool BitmapButtonHit(const PageObject& o, Point p, Point topLeft) {
   return sheet->row(m + q.y)[size_t(n + q.x) * 3 + size_t(state)] > 10;
 }
 
-// The kinds whose hit shape is more than their rectangle, by kind number.
-constexpr std::array<ShapeTest, 31> kShapeTests = [] {
-  std::array<ShapeTest, 31> t{};
-  t[size_t(ObjectKind::Image)] = ImageHit;
-  t[size_t(ObjectKind::HotSpot)] = PictureHit;
-  t[size_t(ObjectKind::BitmapButton)] = BitmapButtonHit;
-  t[size_t(ObjectKind::Polygon)] = PolygonKindHit;
-  t[size_t(ObjectKind::ShapedHotSpot)] = ShapedHotSpotHit;
-  return t;
-}();
-
-ShapeTest ShapeTestOf(ObjectKind kind) {
-  const auto k = size_t(kind);
-  return k < kShapeTests.size() ? kShapeTests[k] : nullptr;
-}
+// Kinds whose hit shape is only their rectangle have none.
+constexpr KindTable<ShapeTest> kShapeTests({
+    {ObjectKind::Text, nullptr},
+    {ObjectKind::Rectangle, nullptr},
+    {ObjectKind::Image, ImageHit},
+    {ObjectKind::HotSpot, PictureHit},
+    {ObjectKind::BitmapButton, BitmapButtonHit},
+    {ObjectKind::Line, nullptr},
+    {ObjectKind::Circle, nullptr},
+    {ObjectKind::Group, nullptr},
+    {ObjectKind::TextBTN, nullptr},
+    {ObjectKind::Video, nullptr},
+    {ObjectKind::Polygon, PolygonKindHit},
+    {ObjectKind::Metafile, nullptr},
+    {ObjectKind::Paragraph, nullptr},
+    {ObjectKind::AnimatedGif, nullptr},
+    {ObjectKind::Script, nullptr},
+    {ObjectKind::Panorama, nullptr},
+    {ObjectKind::Matrix, nullptr},
+    {ObjectKind::Effect, nullptr},
+    {ObjectKind::PlugIn, nullptr},
+    {ObjectKind::EditBox, nullptr},
+    {ObjectKind::MciObject, nullptr},
+    {ObjectKind::AppWindow, nullptr},
+    {ObjectKind::HtmlView, nullptr},
+    {ObjectKind::SecondTimerObject, nullptr},
+    {ObjectKind::Flash, nullptr},
+    {ObjectKind::TimerObject, nullptr},
+    {ObjectKind::ListBox, nullptr},
+    {ObjectKind::ShapedHotSpot, ShapedHotSpotHit},
+});
 
 // Whether the rectangle, its left/right and top/bottom put in order, holds `p`: between
 // two edges exactly when on or past one of them and not the other.
@@ -107,17 +130,17 @@ constexpr int kMaxReferenceChain = 16;
 
 }  // namespace
 
+bool CanDragView(const PageObject& o) { return KindHas(o.kind, kDraggable) && ImageFields{o}.draggable(); }
+
 bool IsMouseCandidate(const PageObject& o) {
   if (o.kind == ObjectKind::Group || o.hidden) return false;
-  if (o.kind == ObjectKind::Paragraph || o.clickable) return true;
-  const SettingsV& v = o.settingsV;
-  return o.kind == ObjectKind::Image && v.v1 == 0 && v.v9 == 0 && v.v3 != 0;
+  return o.kind == ObjectKind::Paragraph || o.clickable || CanDragView(o);
 }
 
 bool HitShapeContains(const PageObject& o, Point p, Point offset) {
   const Rect r = VisualRect(o).offset(offset.x, offset.y);
   if (!InRect(r, p)) return false;
-  const ShapeTest test = ShapeTestOf(o.kind);
+  const ShapeTest test = kShapeTests[o.kind];
   return !test || test(o, p, {std::min(r.left, r.right), std::min(r.top, r.bottom)});
 }
 

@@ -11,6 +11,10 @@
 
 namespace ksx {
 
+// Whether a press on the object drags its view: an `Image` in view mode, not centred,
+// with the drag-scroll flag.
+bool CanDragView(const PageObject& object);
+
 // Whether the object takes part in hit testing: it is neither a `Group` nor hidden, and
 // it is active, a `Paragraph`, or an `Image` view that can be dragged.
 bool IsMouseCandidate(const PageObject& object);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/ansi.h"
+#include "document/object_fields/script_fields.h"
 #include "platform/input_event.h"
 
 namespace ksx {
@@ -82,8 +83,9 @@ std::optional<int32_t> RouterKeyCode(std::string_view name) {
 }
 
 bool IsKeyScriptFor(const PageObject& o, std::string_view name, KeyModifiers m) {
-  return o.kind == ObjectKind::Script && o.style1 != 0 && !name.empty() && o.hoverTarget == name &&
-         (o.style2 != 0) == m.shift && (o.style3 != 0) == m.ctrl && (o.option1 != 0) == m.alt;
+  const ScriptFields f{o};
+  return o.kind == ObjectKind::Script && f.keyTrigger() != 0 && !name.empty() && f.keyName() == name &&
+         (f.shift() != 0) == m.shift && (f.ctrl() != 0) == m.ctrl && (f.alt() != 0) == m.alt;
 }
 
 PageObject* FindKeyScript(CPageManager& pages, std::string_view name, KeyModifiers m) {

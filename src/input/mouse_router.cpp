@@ -1,11 +1,15 @@
 #include "input/mouse_router.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "base/ansi.h"
 #include "base/numbers.h"
+#include "document/object_fields/edit_box_fields.h"
+#include "document/object_fields/image_fields.h"
+#include "document/object_fields/interaction_fields.h"
+#include "document/object_fields/matrix_fields.h"
+#include "document/object_fields/picture_look_fields.h"
 #include "input/fades.h"
 #include "input/hit_test.h"
 #include "render/draw_context.h"
@@ -19,39 +23,6 @@ namespace {
 
 constexpr std::string_view kMenuPrefix = "CBK_Menu";
 constexpr std::string_view kReturnValue = "CBK_ReturnVal";
-
-// Kinds by number, as a set.
-template <size_t N>
-constexpr std::array<bool, 32> KindSet(const ObjectKind (&kinds)[N]) {
-  std::array<bool, 32> set{};
-  for (ObjectKind k : kinds) set[size_t(k)] = true;
-  return set;
-}
-
-bool In(const std::array<bool, 32>& set, ObjectKind kind) {
-  const auto k = size_t(kind);
-  return k < set.size() && set[k];
-}
-
-// Kinds whose look changes when pressed and released.
-constexpr ObjectKind kPressLookKinds[] = {ObjectKind::Text, ObjectKind::BitmapButton, ObjectKind::TextBTN};
-constexpr auto kPressLook = KindSet(kPressLookKinds);
-
-// Kinds that take the mouse until the button goes up.
-constexpr ObjectKind kCaptureKinds[] = {ObjectKind::TextBTN, ObjectKind::BitmapButton};
-constexpr auto kCapture = KindSet(kCaptureKinds);
-
-// Kinds that show their own cursor.
-constexpr ObjectKind kCursorKinds[] = {ObjectKind::Text,    ObjectKind::Rectangle, ObjectKind::Image,
-                                       ObjectKind::HotSpot, ObjectKind::BitmapButton, ObjectKind::Circle,
-                                       ObjectKind::TextBTN, ObjectKind::Polygon,   ObjectKind::Matrix,
-                                       ObjectKind::EditBox, ObjectKind::ShapedHotSpot};
-constexpr auto kCursor = KindSet(kCursorKinds);
-
-bool IsDraggableImage(const PageObject& o) {
-  const SettingsV& v = o.settingsV;
-  return o.kind == ObjectKind::Image && v.v1 == 0 && v.v9 == 0 && v.v3 != 0;
-}
 
 Point TopLeft(const PageObject& o) {
   const Rect r = VisualRect(o);
@@ -151,9 +122,10 @@ void MouseRouter::leftDown(Point p) {
   capturedPage_ = hit.page;
   pressActive_ = true;
 
-  if (hit.object && IsDraggableImage(*hit.object)) {
+  if (hit.object && CanDragView(*hit.object)) {
     imageDrag_ = true;
-    imageOriginAtPress_ = {hit.object->settingsV.originX, hit.object->settingsV.originY};
+    const ImageFields image{*hit.object};
+    imageOriginAtPress_ = {image.originX(), image.originY()};
     host_.captureMouse(true);
   }
   if (!hit.object && MayDragWindow(host_.windowDragFacts())) {
@@ -171,7 +143,7 @@ void MouseRouter::leftDown(Point p) {
     dragCursor_ = true;
     host_.setCursor(host_.cursors().dragCursor());
   }
-  if (In(kCapture, o.kind)) {
+  if (KindHas(o.kind, kCapturesMouse)) {
     buttonCapture_ = true;
     host_.captureMouse(true);
   }
@@ -212,7 +184,7 @@ PageObject* MouseRouter::pressPage(Page& page, Point p, bool& paragraphDragStart
   st.mouseDown = true;
   st.pressed = o;
   st.pressOffset = Minus(p, TopLeft(*o));
-  if (In(kPressLook, o->kind)) repaint(*o);
+  if (KindHas(o->kind, kPressLook)) repaint(*o);
   const uint64_t epoch = epoch_;
   pressTargets(page, st, *o);
   if (epoch == epoch_) secondPressTarget(page, st, *o);
@@ -305,9 +277,10 @@ void MouseRouter::move(Point p, uint32_t buttons) {
   }
   PageObject& o = *hit.object;
   if (o.hasComment) host_.showBubble(o.comment, p);
-  if (o.option6 >= 1 && o.option6 <= kCursorCount && In(kCursor, o.kind)) {
-    cursorNumber_ = o.option6;
-    if (const CursorImage* cursor = host_.cursors().entry(o.option6)) host_.setCursor(*cursor);
+  const int32_t cursorNumber = InteractionFields{o}.cursor();
+  if (cursorNumber >= 1 && cursorNumber <= kCursorCount && KindHas(o.kind, kOwnCursor)) {
+    cursorNumber_ = cursorNumber;
+    if (const CursorImage* cursor = host_.cursors().entry(cursorNumber)) host_.setCursor(*cursor);
   }
   if (o.kind == ObjectKind::PlugIn) plugInMouse(o, PlugInMouse::Move, p, 2);
 }
@@ -355,7 +328,7 @@ void MouseRouter::leaveHoverTarget(PageInteraction& st, const PageObject* previo
   if (action == 0) {
     show(shown, false);
   } else if (action == 1) {
-    const double start = shown.object->option7 ? 1.0 : 0.0;
+    const double start = PictureLookFields{*shown.object}.blended() ? 1.0 : 0.0;
     if (StartFade(*shown.page, *shown.object, start))
       host_.startFadeTimer(FadeTimerId(host_.pages(), *shown.page));
   } else {
@@ -455,7 +428,7 @@ PageObject* MouseRouter::releasePage(Page& page, Point p) {
   }
   if (o) {
     o->run.mouseState = 1;
-    if (In(kPressLook, o->kind)) repaint(*o);
+    if (KindHas(o->kind, kPressLook)) repaint(*o);
   }
   return o;
 }
@@ -504,10 +477,11 @@ void MouseRouter::showReturnValue(uint32_t value) {
 }
 
 void MouseRouter::setMatrixVariables(const PageObject& matrix, Point p) {
-  const PixelBuffer* cell = ShownPicture(matrix.picture1);
+  const MatrixFields grid{matrix};
+  const PixelBuffer* cell = ShownPicture(grid.cellPicture(1).picture);
   const Point at = Minus(p, TopLeft(matrix));
-  host_.setNumber("MXCOL", cell ? Cell(at.x, cell->width, matrix.param1) : -1);
-  host_.setNumber("MXROW", cell ? Cell(at.y, cell->height, matrix.param2) : -1);
+  host_.setNumber("MXCOL", cell ? Cell(at.x, cell->width, grid.columns()) : -1);
+  host_.setNumber("MXROW", cell ? Cell(at.y, cell->height, grid.rows()) : -1);
 }
 
 void MouseRouter::plugInMouse(PageObject& o, PlugInMouse event, Point p, int32_t level) {
@@ -540,7 +514,7 @@ void MouseRouter::rightDown(Point p) {
     plugInMouse(*o, PlugInMouse::RightDown, p, 1);
     return;
   }
-  if (o->kind != ObjectKind::EditBox || !o->settingsV.v4) return;  // no clipboard, no menu
+  if (o->kind != ObjectKind::EditBox || !EditBoxFields{*o}.clipboard()) return;  // no clipboard, no menu
   captured_ = o;
   capturedPage_ = page;
   PageInteraction& st = stateOf(*page);

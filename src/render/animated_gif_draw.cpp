@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "codecs/gif_decoder.h"
+#include "document/object_fields/animated_gif_fields.h"
 
 namespace ksx {
 namespace {
@@ -19,14 +20,15 @@ struct Keying {
 };
 
 Keying KeyingOf(const PageObject& o, const GifFrame& frame) {
-  if (o.option2 != 0) {
+  const AnimatedGifFields fields{o};
+  if (fields.ownTransparency() != 0) {
     // The animation's own transparency, whatever the colour-key flag says.
     if (!frame.transparentIndex) return {};
     return {true, frame.colour(*frame.transparentIndex), std::nullopt};
   }
-  if (o.style1 == 0) return {};
+  if (fields.keyed() == 0) return {};
   // Transparent pixels take colour A, so they go out together with it.
-  return {true, o.colourA, o.colourA};
+  return {true, fields.keyColour(), fields.keyColour()};
 }
 
 void DrawFrame(Canvas& canvas, const GifAnimation& gif, size_t n, Point origin, bool keyed, ColorRef key,
@@ -46,10 +48,11 @@ void DrawFrame(Canvas& canvas, const GifAnimation& gif, size_t n, Point origin, 
 }  // namespace
 
 void DrawAnimatedGif(DrawContext& context, PageObject& o) {
+  const AnimatedGifFields fields{o};
   const GifAnimation* gif = o.run.animation.get();
   if (!gif || gif->frames.empty()) return;
-  if (o.param2 < 0 || size_t(o.param2) >= gif->frames.size()) o.param2 = 0;
-  const size_t n = size_t(o.param2);
+  if (fields.currentFrame() < 0 || size_t(fields.currentFrame()) >= gif->frames.size()) fields.currentFrame() = 0;
+  const size_t n = size_t(fields.currentFrame());
   const GifFrame& frame = gif->frames[n];
   const Rect r = VisualRect(o);
   const Point origin{r.left, r.top};
@@ -74,6 +77,7 @@ void DrawAnimatedGif(DrawContext& context, PageObject& o) {
 }
 
 FrameStep AdvanceAnimation(PageObject& o) {
+  const AnimatedGifFields fields{o};
   FrameStep step;
   const GifAnimation* gif = o.run.animation.get();
   if (!gif || gif->frames.empty()) {
@@ -81,27 +85,28 @@ FrameStep AdvanceAnimation(PageObject& o) {
     return step;
   }
   const int64_t count = int64_t(gif->frames.size());
-  int64_t next = std::max<int64_t>(int64_t(o.param2) + 1, 0);
+  int64_t next = std::max<int64_t>(int64_t(fields.currentFrame()) + 1, 0);
   if (next >= count) {
-    if (o.option1 == 0) {
-      o.param2 = int32_t(count - 1);
+    if (fields.loop() == 0) {
+      fields.currentFrame() = int32_t(count - 1);
       step.stopped = true;
-      step.hide = o.style3 != 0;
-      step.runScript = o.option7 != 0;
+      step.hide = fields.hideAtEnd() != 0;
+      step.runScript = fields.scriptAtEnd() != 0;
       return step;
     }
     next = 0;
   }
-  o.param2 = int32_t(next);
+  fields.currentFrame() = int32_t(next);
   // A looping single frame without a delay still waits a little between ticks.
-  step.nextInterval = FrameInterval(std::max(FrameDelay(*gif, size_t(next)), 1), o.option4);
+  step.nextInterval = FrameInterval(std::max(FrameDelay(*gif, size_t(next)), 1), fields.speedPercent());
   return step;
 }
 
 int32_t StartInterval(const PageObject& o) {
+  const AnimatedGifFields fields{o};
   const GifAnimation* gif = o.run.animation.get();
   if (!gif || gif->frames.empty()) return 0;
-  return FrameInterval(FrameDelay(*gif, 0), o.option4);
+  return FrameInterval(FrameDelay(*gif, 0), fields.speedPercent());
 }
 
 }  // namespace ksx

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/numbers.h"
+#include "document/object_fields/bitmap_button_fields.h"
 #include "render/object_pictures.h"
 
 namespace ksx {
@@ -23,7 +24,8 @@ void DrawKeyed(Canvas& canvas, const PixelBuffer& picture, Point at, bool keyed,
 }
 
 void DrawFramed(Canvas& canvas, const PageObject& o, Point at, int32_t state) {
-  const PixelBuffer* picture = ShownPicture(o.picture1);
+  const KeyedPicture normal = BitmapButtonFields{o}.look(kNormal).picture;
+  const PixelBuffer* picture = ShownPicture(normal.picture);
   if (!picture) return;
   const Point end = Offset(at, int64_t(picture->width) + 2 * kEdgeWidth,
                            int64_t(picture->height) + 2 * kEdgeHeight);
@@ -31,29 +33,20 @@ void DrawFramed(Canvas& canvas, const PageObject& o, Point at, int32_t state) {
   if (!canvas.isVisible(button)) return;
   const bool pressed = state == kPressed;
   canvas.drawFrameControl(button, FrameControl::PushButton, {pressed, false, false});
-  DrawKeyed(canvas, *picture, Offset(at, kEdgeWidth + pressed, kEdgeHeight + pressed), o.style1 != 0, o.colourA);
+  DrawKeyed(canvas, *picture, Offset(at, kEdgeWidth + pressed, kEdgeHeight + pressed), normal.keyed, normal.key);
   if (state == kOver || state == kPressed) canvas.drawFocusRect(button.inflate(-3));
 }
 
 void DrawPictureStyle(Canvas& canvas, const PageObject& o, Point at, int32_t state) {
-  struct Look {
-    const std::optional<PictureBlock>& picture;
-    int32_t dx, dy;
-    int32_t keyed;
-    ColorRef key;
-  };
-  const Look looks[] = {{o.picture1, 0, 0, o.style1, o.colourA},
-                        {o.picture2, o.pictureExtra1, o.pictureExtra2, o.style2, o.colourB},
-                        {o.picture3, o.pictureExtra3, o.pictureExtra4, o.style3, o.colourC}};
-  const Look& look = looks[state == kOver ? 1 : state == kPressed ? 2 : 0];
-  if (const PixelBuffer* p = ShownPicture(look.picture))
-    DrawKeyed(canvas, *p, Offset(at, look.dx, look.dy), look.keyed != 0, look.key);
+  const auto look = BitmapButtonFields{o}.look(state);
+  if (const PixelBuffer* p = ShownPicture(look.picture.picture))
+    DrawKeyed(canvas, *p, Offset(at, look.dx, look.dy), look.picture.keyed, look.picture.key);
 }
 
 // Picture 1 is a sheet of four quarters: normal, over and pressed looks, and in the
 // bottom-right quarter their coverage masks in the red, green and blue bytes.
 void DrawShaped(Canvas& canvas, const PageObject& o, Point at, int32_t state) {
-  const PixelBuffer* sheet = ShownPicture(o.picture1);
+  const PixelBuffer* sheet = ShownPicture(BitmapButtonFields{o}.sheet());
   if (!sheet || sheet->width <= 1 || sheet->height <= 1) return;
   const Point end = Offset(at, sheet->width, sheet->height);
   if (!canvas.isVisible({at.x, at.y, end.x, end.y})) return;
@@ -87,9 +80,10 @@ void DrawBitmapButton(DrawContext& context, PageObject& o) {
   const Rect r = VisualRect(o);
   const Point at{r.left, r.top};
   const int32_t state = o.run.mouseState;
-  if (o.option2) {
+  const BitmapButtonFields button{o};
+  if (button.shaped()) {
     DrawShaped(context.canvas, o, at, state);
-  } else if (o.option1) {
+  } else if (button.framed()) {
     DrawFramed(context.canvas, o, at, state);
   } else {
     DrawPictureStyle(context.canvas, o, at, state);

@@ -10,6 +10,7 @@
 
 #include "base/geometry.h"
 #include "document/page_object.h"
+#include "document/object_fields/edit_box_fields.h"
 
 namespace ksx {
 
@@ -18,22 +19,24 @@ enum class EditScroll : int32_t { None, Typed, Left, Right, Home, End, Deleted, 
 
 // What the box takes from its object; copied again on every draw, so settings changed
 // by scripts apply from the next paint on.
+// (document/object_fields/edit_box_fields.h says what each means.)
 struct EditSettings {
-  uint32_t textColour = 0;        // colourA
-  uint32_t backgroundColour = 0;  // colourB
-  uint32_t borderColour = 0;      // colourC
-  bool background = false;        // style2
-  int32_t borderType = 0;         // param1: 0 line, 1 raised, 2 sunken, 3 none
-  int32_t inputType = 0;          // option3: 0 any text, 1 integer, 2 real number
-  bool fixedWidth = false;        // style1: the box keeps its width, the text scrolls in it
-  bool scroll = false;            // style3: the text window follows the caret
-  bool password = false;          // settingsV V3
-  bool clipboard = false;         // settingsV V4: copy, cut, paste and the context menu
+  uint32_t textColour = 0;
+  uint32_t backgroundColour = 0;
+  uint32_t borderColour = 0;
+  bool background = false;
+  int32_t borderType = 0;
+  int32_t inputType = 0;
+  bool fixedWidth = false;
+  bool scroll = false;
+  bool password = false;
+  bool clipboard = false;
 };
 
 inline EditSettings EditSettingsOf(const PageObject& o) {
-  return {o.colourA,       o.colourB,       o.colourC,       o.style2 != 0,        o.param1,
-          o.option3,       o.style1 != 0,   o.style3 != 0,   o.settingsV.v3 != 0,  o.settingsV.v4 != 0};
+  const EditBoxFields f{o};
+  return {f.textColour(), f.backgroundColour(), f.borderColour(), f.background() != 0, f.borderType(),
+          f.inputType(),  f.fixedWidth() != 0,  f.scroll() != 0,  f.password() != 0,   f.clipboard() != 0};
 }
 
 struct EditState {

@@ -6,6 +6,7 @@
 
 #include "base/ansi.h"
 #include "base/numbers.h"
+#include "document/object_fields/text_fields.h"
 #include "render/edit_box_draw.h"
 #include "render/paragraph.h"
 #include "render/text_draw.h"
@@ -73,7 +74,7 @@ Rect FollowFontChange(PageObject& object, FontCache& fonts, int32_t clientWidth)
   const Rect before = object.rect;
   switch (object.kind) {
     case ObjectKind::TextBTN:
-      object.param1 = 1;
+      TextButtonFields{object}.customFont() = 1;
       break;
     case ObjectKind::Paragraph:
       DiscardParagraphLayout(object);

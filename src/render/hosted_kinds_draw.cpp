@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "document/object_fields/video_fields.h"
 #include "render/fonts/font_cache.h"
 #include "render/image_draw.h"
 #include "render/text_out.h"
@@ -45,9 +46,10 @@ void DrawAppWindow(DrawContext& context, PageObject& object) {
 }
 
 void DrawVideoStill(DrawContext& context, PageObject& object) {
-  if (!object.picture1 || object.picture1->pixels.empty()) return;
+  const VideoFields video{object};
+  if (!video.still() || video.still()->pixels.empty()) return;
   const Rect r = VisualRect(object);
-  DrawObjectPicture(context.canvas, object, object.picture1->pixels, {r.left, r.top});
+  DrawObjectPicture(context.canvas, object, video.still()->pixels, {r.left, r.top});
 }
 
 }  // namespace ksx

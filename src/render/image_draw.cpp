@@ -5,6 +5,8 @@
 
 #include "base/numbers.h"
 #include "codecs/surface_blend.h"
+#include "document/object_fields/image_fields.h"
+#include "document/object_fields/picture_look_fields.h"
 #include "render/image_scroll_bars.h"
 #include "render/image_transform.h"
 #include "render/object_pictures.h"
@@ -49,10 +51,12 @@ void DrawObjectPicture(Canvas& canvas, const PageObject& o, const PixelBuffer& p
   const Rect area{at.x, at.y, SaturateTo<int32_t>(int64_t(at.x) + picture.width),
                   SaturateTo<int32_t>(int64_t(at.y) + picture.height)};
   if (!canvas.isVisible(area)) return;
-  const bool keyed = o.style1 != 0;
-  if (!o.option7) {
+  const PictureLookFields look{o};
+  const bool keyed = look.keyed() != 0;
+  const ColorRef key = look.keyColour();
+  if (!look.blended()) {
     if (keyed) {
-      canvas.drawPixelsKeyed(picture, at, o.colourA);
+      canvas.drawPixelsKeyed(picture, at, key);
     } else {
       canvas.drawPixels(picture, at);
     }
@@ -61,9 +65,9 @@ void DrawObjectPicture(Canvas& canvas, const PageObject& o, const PixelBuffer& p
   // Blending mixes straight into the surface under the visible part of the picture.
   const Rect under = area.intersect(canvas.clipBox());
   if (under.isEmpty() || !PixelBlockBytes(under.width(), under.height(), 3)) return;
-  const PixelBuffer* mask = ShownPicture(o.picture3);
-  SurfaceBlend blend = mask ? SurfaceBlend::Coverage(o.opacity) : SurfaceBlend::Uniform(o.opacity);
-  if (keyed) blend.setKey((o.colourA & 0xFF) << 16 | (o.colourA & 0xFF00) | (o.colourA >> 16 & 0xFF));
+  const PixelBuffer* mask = ShownPicture(look.coverage());
+  SurfaceBlend blend = mask ? SurfaceBlend::Coverage(look.opacity()) : SurfaceBlend::Uniform(look.opacity());
+  if (keyed) blend.setKey((key & 0xFF) << 16 | (key & 0xFF00) | (key >> 16 & 0xFF));
   BlendOnto(canvas, under, picture, at, blend, mask);
 }
 
@@ -72,11 +76,12 @@ void DrawImage(DrawContext& context, PageObject& o) {
   const Rect r = VisualRect(o);
   const Canvas::State saved = canvas.save();
   canvas.intersectClip(r);
-  if (o.settingsV.v7) canvas.fillRect(r, ColorRef(uint32_t(o.settingsV.v8) & 0xFFFFFF));
+  const ImageFields image{o};
+  if (image.useBackground()) canvas.fillRect(r, ColorRef(uint32_t(image.backgroundColour()) & 0xFFFFFF));
   if (const PixelBuffer* picture = ImageSourcePicture(o))
     DrawObjectPicture(canvas, o, *picture,
-                      {SaturateTo<int32_t>(int64_t(r.left) + o.settingsV.originX),
-                       SaturateTo<int32_t>(int64_t(r.top) + o.settingsV.originY)});
+                      {SaturateTo<int32_t>(int64_t(r.left) + image.originX()),
+                       SaturateTo<int32_t>(int64_t(r.top) + image.originY())});
   canvas.restore(saved);
   // No scroll bar windows exist, so the bars are pictures beside the view.
   DrawImageScrollBars(canvas, ImageScrollBarsOf(o), r);

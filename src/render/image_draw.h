@@ -4,10 +4,10 @@
 
 namespace ksx {
 
-// Draws `picture` with its top-left at `at` as image-like objects draw their pictures:
-// blended over the target when `option7` is set (with `opacity`, through the coverage
-// mask in picture 3 when there is one, leaving out key colour A when `style1` is set);
-// otherwise leaving out key colour A when `style1` is set; otherwise plainly.
+// Draws `picture` with its top-left at `at` as image-like objects draw their pictures
+// (PictureLookFields): blended over the target when blending is on (at the opacity,
+// through the coverage mask when there is one, leaving out the key colour when keyed);
+// otherwise leaving out the key colour when keyed; otherwise plainly.
 void DrawObjectPicture(Canvas& canvas, const PageObject& object, const PixelBuffer& picture,
                        Point at);
 

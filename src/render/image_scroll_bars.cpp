@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "codecs/pixel_ops.h"
+#include "document/object_fields/image_fields.h"
 #include "render/image_transform.h"
 
 namespace ksx {
@@ -111,8 +112,8 @@ const PixelBuffer& ScrollBarStrip() {
 
 ImageScrollBars ImageScrollBarsOf(const PageObject& o) {
   if (o.kind != ObjectKind::Image || o.isReference || o.run.drawnByReference) return {};
-  const SettingsV& v = o.settingsV;
-  if (v.v1 != 0 || v.v9 != 0 || v.v2 == 0) return {};
+  const ImageFields image{o};
+  if (!image.viewMode() || image.centred() != 0 || image.scrollBars() == 0) return {};
   const PixelBuffer* p = ImageSourcePicture(o);
   if (!p) return {};
   return {p->width != o.rect.width(), p->height != o.rect.height()};

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/numbers.h"
+#include "document/object_fields/image_fields.h"
+#include "document/object_fields/picture_look_fields.h"
 #include "render/canvas.h"
 #include "codecs/pixel_ops.h"
 #include "render/object_pictures.h"
@@ -19,7 +21,7 @@ namespace {
 
 constexpr double kMaxSide = double(std::numeric_limits<int32_t>::max());
 
-bool TransformMode(const PageObject& o) { return o.settingsV.v1 != 0; }
+bool TransformMode(const PageObject& o) { return !ImageFields{o}.viewMode(); }
 
 struct Size {
   int64_t w = 0, h = 0;
@@ -196,9 +198,10 @@ std::optional<Placement> Placed(const PageObject& o, Size source, Size size, Tri
   const PointD before = InBox(tr.pivot, source, oldSize, oldTrig, *oldBox);
   const PointD after = InBox(tr.pivot, source, size, t, box);
   const bool shifted = TransformMode(o);
-  const double x = o.rect.left + tr.leftoverX + (shifted ? o.settingsV.originX : 0) + before.x -
+  const ImageFields image{o};
+  const double x = o.rect.left + tr.leftoverX + (shifted ? image.originX() : 0) + before.x -
                    after.x - double(inset.w);
-  const double y = o.rect.top + tr.leftoverY + (shifted ? o.settingsV.originY : 0) + before.y -
+  const double y = o.rect.top + tr.leftoverY + (shifted ? image.originY() : 0) + before.y -
                    after.y - double(inset.h);
   const double left = std::round(x), top = std::round(y);
   const double right = left + double(outer.w), bottom = top + double(outer.h);
@@ -207,7 +210,10 @@ std::optional<Placement> Placed(const PageObject& o, Size source, Size size, Tri
   return Placement{{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)}, x - left, y - top};
 }
 
-void ReapplyOrigin(PageObject& o) { ScrollImageView(o, o.settingsV.originX, o.settingsV.originY); }
+void ReapplyOrigin(PageObject& o) {
+  const ImageFields image{o};
+  ScrollImageView(o, image.originX(), image.originY());
+}
 
 bool ValidSide(double v) { return std::isfinite(v) && v >= 1 && v <= kMaxSide; }
 
@@ -216,7 +222,9 @@ bool ValidSide(double v) { return std::isfinite(v) && v >= 1 && v <= kMaxSide; }
 bool Transform(PageObject& o, double width, double height, double angle, bool apply,
                bool updateRect, std::optional<Size> outer = std::nullopt) {
   if (!ValidSide(width) || !ValidSide(height) || !std::isfinite(angle)) return false;
-  const PixelBuffer* picture = ShownPicture(o.picture1);
+  const ImageFields image{o};
+  const PictureLookFields look{o};
+  const PixelBuffer* picture = ShownPicture(image.source());
   if (!picture) return false;
   const Size source{picture->width, picture->height};
   const Size size{int64_t(width), int64_t(height)};
@@ -235,17 +243,17 @@ bool Transform(PageObject& o, double width, double height, double angle, bool ap
   if (apply) {
     auto result = Render(o, *picture, size, a, t, *box);
     if (!result) return false;
-    o.picture2 = BlockOf(std::move(result->picture));
+    image.transformed() = BlockOf(std::move(result->picture));
     if (result->mask) {
-      o.picture3 = BlockOf(std::move(*result->mask));
+      look.coverage() = BlockOf(std::move(*result->mask));
     } else {
-      o.picture3.reset();
+      look.coverage().reset();
     }
     o.run.transform.polygon = std::move(result->polygon);
-    o.param1 = 1;
-    if ((a != 0 || !o.points.empty()) && !o.option7) {
-      o.option7 = 1;
-      o.opacity = 1.0;
+    image.showsTransformed() = 1;
+    if ((a != 0 || !o.points.empty()) && !look.blended()) {
+      look.blended() = 1;
+      look.opacity() = 1.0;
     }
   }
   ImageTransform& tr = o.run.transform;
@@ -277,9 +285,10 @@ int64_t ClampAxis(int64_t x, int64_t picture, int64_t view) {
 }  // namespace
 
 const PixelBuffer* ImageSourcePicture(const PageObject& o) {
-  if (o.param1 == 1)
-    if (const PixelBuffer* p = ShownPicture(o.picture2)) return p;
-  return ShownPicture(o.picture1);
+  const ImageFields image{o};
+  if (image.showsTransformed() == 1)
+    if (const PixelBuffer* p = ShownPicture(image.transformed())) return p;
+  return ShownPicture(image.source());
 }
 
 double NormaliseAngle(double angle) {
@@ -300,23 +309,24 @@ void ScrollImageView(PageObject& o, double x, double y) {
   const PixelBuffer* p = ImageSourcePicture(o);
   const int64_t w = p ? p->width : 0, h = p ? p->height : 0;
   const int64_t viewW = o.rect.width(), viewH = o.rect.height();
-  SettingsV& s = o.settingsV;
-  const bool centred = TransformMode(o) ? s.v6 != 0 : s.v9 != 0;
+  const ImageFields image{o};
+  const bool centred = TransformMode(o) ? image.keepProportions() != 0 : image.centred() != 0;
   if (centred) {
-    s.originX = SaturateTo<int32_t>((viewW - w + 1) / 2);
-    s.originY = SaturateTo<int32_t>((viewH - h + 1) / 2);
+    image.originX() = SaturateTo<int32_t>((viewW - w + 1) / 2);
+    image.originY() = SaturateTo<int32_t>((viewH - h + 1) / 2);
     return;
   }
-  s.originX = SaturateTo<int32_t>(ClampAxis(SaturateTo<int32_t>(x), w, viewW));
-  s.originY = SaturateTo<int32_t>(ClampAxis(SaturateTo<int32_t>(y), h, viewH));
+  image.originX() = SaturateTo<int32_t>(ClampAxis(SaturateTo<int32_t>(x), w, viewW));
+  image.originY() = SaturateTo<int32_t>(ClampAxis(SaturateTo<int32_t>(y), h, viewH));
 }
 
 void SetImageOrigin(PageObject& o, double x, double y) {
+  const ImageFields image{o};
   if (!std::isfinite(x) || !std::isfinite(y)) return;
   ImageTransform& t = o.run.transform;
   t.pivot = {SaturateTo<int32_t>(x), SaturateTo<int32_t>(y)};
   t.pivotSet = true;
-  if (const PixelBuffer* p = ShownPicture(o.picture1)) Start(o, {p->width, p->height});
+  if (const PixelBuffer* p = ShownPicture(image.source())) Start(o, {p->width, p->height});
 }
 
 bool TransformImage(PageObject& o, double width, double height, double angle,
@@ -325,8 +335,9 @@ bool TransformImage(PageObject& o, double width, double height, double angle,
 }
 
 void ResizeImage(PageObject& o, double width, double height) {
+  const ImageFields image{o};
   if (!ValidSide(width) || !ValidSide(height)) return;
-  const PixelBuffer* p = ShownPicture(o.picture1);
+  const PixelBuffer* p = ShownPicture(image.source());
   if (!p) return;
   const Size source{p->width, p->height};
   Start(o, source);
@@ -335,7 +346,7 @@ void ResizeImage(PageObject& o, double width, double height) {
   bool done;
   if (!TransformMode(o)) {
     done = Transform(o, width, height, angle, false, true);
-  } else if (o.settingsV.v6 && std::fmod(angle, 90.0) == 0) {
+  } else if (image.keepProportions() && std::fmod(angle, 90.0) == 0) {
     const bool turned = angle == 90 || angle == 270;
     const Size fit = Fit(source, turned ? Size{frame.h, frame.w} : frame);
     done = Transform(o, double(fit.w), double(fit.h), angle, true, true, frame);
@@ -346,8 +357,9 @@ void ResizeImage(PageObject& o, double width, double height) {
 }
 
 void RotateImageTo(PageObject& o, double angle) {
+  const ImageFields image{o};
   if (!TransformMode(o) || !std::isfinite(angle)) return;
-  const PixelBuffer* p = ShownPicture(o.picture1);
+  const PixelBuffer* p = ShownPicture(image.source());
   if (!p) return;
   Start(o, {p->width, p->height});
   const ImageTransform& t = o.run.transform;
@@ -355,16 +367,18 @@ void RotateImageTo(PageObject& o, double angle) {
 }
 
 void RotateImageRel(PageObject& o, double delta) {
+  const ImageFields image{o};
   if (!std::isfinite(delta)) return;
-  const PixelBuffer* p = ShownPicture(o.picture1);
+  const PixelBuffer* p = ShownPicture(image.source());
   if (!p) return;
   Start(o, {p->width, p->height});
   RotateImageTo(o, o.run.transform.angle + delta);
 }
 
 void ZoomImageView(PageObject& o, double percent) {
+  const ImageFields image{o};
   if (!std::isfinite(percent) || percent < 1) return;
-  const PixelBuffer* p = ShownPicture(o.picture1);
+  const PixelBuffer* p = ShownPicture(image.source());
   if (!p) return;
   const double width = std::trunc(p->width * percent / 100.0);
   const double height = std::trunc(p->height * percent / 100.0);
@@ -375,37 +389,40 @@ void ZoomImageView(PageObject& o, double percent) {
   Start(o, {p->width, p->height});
   const PixelBuffer* before = ImageSourcePicture(o);
   const double oldW = before->width, oldH = before->height;
-  const double x = o.settingsV.originX, y = o.settingsV.originY;
+  const double x = image.originX(), y = image.originY();
   if (!Transform(o, width, height, o.run.transform.angle, true, false)) return;
   const PixelBuffer* after = ImageSourcePicture(o);
-  o.settingsV.v4 = 1;
-  o.settingsV.v5 = SaturateTo<int32_t>(percent);
+  image.zoomed() = 1;
+  image.zoomPercent() = SaturateTo<int32_t>(percent);
   // The same picture point stays at the view's top-left.
   ScrollImageView(o, std::round(x * after->width / oldW), std::round(y * after->height / oldH));
 }
 
 void RestoreImage(PageObject& o) {
-  const PixelBuffer* p = ShownPicture(o.picture1);
+  const ImageFields image{o};
+  const PixelBuffer* p = ShownPicture(image.source());
   if (!p) return;
   if (!Transform(o, p->width, p->height, 0, true, true)) return;
-  if (!TransformMode(o)) o.settingsV.v4 = 0;
+  if (!TransformMode(o)) image.zoomed() = 0;
 }
 
 void FitImageToRect(PageObject& o) {
-  const PixelBuffer* p = ShownPicture(o.picture1);
+  const ImageFields image{o};
+  const PixelBuffer* p = ShownPicture(image.source());
   if (!p || o.rect.isEmpty()) return;
   const Size source{p->width, p->height};
   o.run.transform.started = false;
   Start(o, source);
   const Size frame{o.rect.width(), o.rect.height()};
-  const Size size = o.settingsV.v6 ? Fit(source, frame) : frame;
+  const Size size = image.keepProportions() ? Fit(source, frame) : frame;
   if (Transform(o, double(size.w), double(size.h), 0, true, false)) ReapplyOrigin(o);
 }
 
 void ImageOpacity(PageObject& o, double percent) {
+  const PictureLookFields look{o};
   if (!std::isfinite(percent)) return;
   o.opacity = percent / 100.0;
-  o.option7 = 1;
+  look.blended() = 1;
 }
 
 }  // namespace ksx

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/numbers.h"
+#include "document/object_fields/matrix_fields.h"
 #include "render/object_pictures.h"
 
 namespace ksx {
@@ -15,8 +16,9 @@ struct Grid {
 };
 
 Grid GridOf(const PageObject& o) {
-  if (!PixelBlockBytes(o.param1, o.param2, 1)) return {};
-  return {o.param1, o.param2};
+  const MatrixFields grid{o};
+  if (!PixelBlockBytes(grid.columns(), grid.rows(), 1)) return {};
+  return {grid.columns(), grid.rows()};
 }
 
 // The cells, made with the default value on first use; null for an empty grid.
@@ -24,7 +26,7 @@ std::vector<uint8_t>* Cells(PageObject& o, Grid g) {
   if (g.columns == 0) return nullptr;
   std::vector<uint8_t>& cells = o.run.cells;
   const size_t count = size_t(g.columns * g.rows);
-  if (cells.size() != count) cells.assign(count, uint8_t(o.param4 & 0xFF));
+  if (cells.size() != count) cells.assign(count, MatrixFields{o}.defaultCell());
   return &cells;
 }
 
@@ -50,7 +52,8 @@ int32_t MatrixGet(PageObject& o, int64_t column, int64_t row) {
 
 void DrawMatrix(DrawContext& context, PageObject& o) {
   Canvas& canvas = context.canvas;
-  const PixelBuffer* first = ShownPicture(o.picture1);
+  const MatrixFields grid{o};
+  const PixelBuffer* first = ShownPicture(grid.cellPicture(1).picture);
   const Grid g = GridOf(o);
   std::vector<uint8_t>* cells = Cells(o, g);
   if (!first || !cells) return;
@@ -59,9 +62,11 @@ void DrawMatrix(DrawContext& context, PageObject& o) {
     bool keyed;
     ColorRef key;
   };
-  const Look looks[] = {{first, o.style1 != 0, o.colourA},
-                        {ShownPicture(o.picture2), o.style2 != 0, o.colourB},
-                        {ShownPicture(o.picture3), o.style3 != 0, o.colourC}};
+  Look looks[3];
+  for (int32_t value = 1; value <= 3; ++value) {
+    const KeyedPicture cell = grid.cellPicture(value);
+    looks[value - 1] = {ShownPicture(cell.picture), cell.keyed, cell.key};
+  }
   const Rect r = VisualRect(o);
   const int64_t cw = first->width, ch = first->height;
   // Only the cells that reach into the clip box are visited.

@@ -1,8 +1,6 @@
 #include "render/object_draw_table.h"
 
-#include <array>
-#include <utility>
-
+#include "document/kind_table.h"
 #include "render/animated_gif_draw.h"
 #include "render/bitmap_button_draw.h"
 #include "render/edit_box_draw.h"
@@ -22,7 +20,7 @@ namespace {
 // (panorama, browser, Flash, list) paint themselves.
 void DrawNothing(DrawContext&, PageObject&) {}
 
-constexpr std::pair<ObjectKind, DrawFunction> kRoutines[] = {
+constexpr KindTable<DrawFunction> kRoutines({
     {ObjectKind::Text, DrawTextObject},
     {ObjectKind::Rectangle, DrawRectangle},
     {ObjectKind::Image, DrawImage},
@@ -37,36 +35,24 @@ constexpr std::pair<ObjectKind, DrawFunction> kRoutines[] = {
     {ObjectKind::Metafile, DrawMetafile},
     {ObjectKind::Paragraph, DrawParagraph},
     {ObjectKind::AnimatedGif, DrawAnimatedGif},
-    {ObjectKind::Matrix, DrawMatrix},
-    {ObjectKind::PlugIn, DrawPlugIn},
-    {ObjectKind::EditBox, DrawEditBox},
-    {ObjectKind::AppWindow, DrawAppWindow},
     {ObjectKind::Script, DrawNothing},
     {ObjectKind::Panorama, DrawNothing},
+    {ObjectKind::Matrix, DrawMatrix},
+    {ObjectKind::Effect, nullptr},  // not drawn yet: each paint reports it
+    {ObjectKind::PlugIn, DrawPlugIn},
+    {ObjectKind::EditBox, DrawEditBox},
     {ObjectKind::MciObject, DrawNothing},
+    {ObjectKind::AppWindow, DrawAppWindow},
     {ObjectKind::HtmlView, DrawNothing},
+    {ObjectKind::SecondTimerObject, DrawNothing},
     {ObjectKind::Flash, DrawNothing},
     {ObjectKind::TimerObject, DrawNothing},
     {ObjectKind::ListBox, DrawNothing},
     {ObjectKind::ShapedHotSpot, DrawNothing},
-};
-
-constexpr size_t kKindSlots = 32;
-
-constexpr std::array<DrawFunction, kKindSlots> MakeTable() {
-  std::array<DrawFunction, kKindSlots> table{};
-  for (const auto& [kind, draw] : kRoutines) table[size_t(kind)] = draw;
-  table[26] = DrawNothing;  // the other timer object number
-  return table;
-}
-
-constexpr std::array<DrawFunction, kKindSlots> kTable = MakeTable();
+});
 
 }  // namespace
 
-DrawFunction DrawFunctionOf(ObjectKind kind) {
-  const auto k = size_t(uint32_t(kind));
-  return k < kTable.size() ? kTable[k] : nullptr;
-}
+DrawFunction DrawFunctionOf(ObjectKind kind) { return kRoutines[kind]; }
 
 }  // namespace ksx

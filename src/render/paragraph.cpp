@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/numbers.h"
+#include "document/object_fields/text_fields.h"
 #include "render/fonts/font_cache.h"
 #include "render/text_out.h"
 
@@ -78,7 +79,8 @@ int32_t MaxFirstLine(const ParagraphLayout& l) { return std::max(0, l.lineCount 
 void ClampFirstLine(ParagraphLayout& l) { l.firstLine = std::clamp(l.firstLine, 0, MaxFirstLine(l)); }
 
 void DrawScrollBar(Canvas& canvas, const PageObject& o, ParagraphLayout& l, const Rect& area) {
-  const bool flat = o.param2 == 1;
+  const ParagraphFields paragraph{o};
+  const bool flat = paragraph.flatScrollBar() == 1;
   const Rect bar{area.right, area.top, SaturateTo<int32_t>(int64_t(area.right) + kParagraphBarWidth), area.bottom};
   canvas.fillRect(bar, kBarColour);
   const Rect up{bar.left, bar.top, bar.right, SaturateTo<int32_t>(int64_t(bar.top) + kParagraphBarWidth)};
@@ -128,11 +130,14 @@ std::vector<std::string> ParagraphWords(std::string_view caption) {
 }
 
 void DrawParagraph(DrawContext& context, PageObject& object) {
+  const ParagraphFields paragraph{object};
   Canvas& canvas = context.canvas;
   const Font& font = context.fonts.get(object.font);
   const Rect area = TextArea(object);
   ParagraphLayout& l = LayoutOf(object);
-  l.alignment = object.param1 >= 1 && object.param1 <= 3 ? object.param1 : 0;
+  const int32_t alignment = paragraph.alignment();
+  const ColorRef colour = paragraph.textColour();
+  l.alignment = alignment >= 1 && alignment <= 3 ? alignment : 0;
   l.origin = {area.left, area.top};
   const uint16_t width = Dimension(area.width()), height = Dimension(area.height());
   if (width != l.width || height != l.height) l.lines.clear();
@@ -151,7 +156,7 @@ void DrawParagraph(DrawContext& context, PageObject& object) {
                       : l.alignment == 2 ? int64_t(l.width) + area.left - lw - kLineStart
                                          : int64_t(area.left) + kLineStart;
     const int64_t y = area.top + (k - l.firstLine) * lineHeight;
-    TextOut(canvas, font, {SaturateTo<int32_t>(x), SaturateTo<int32_t>(y)}, line, kTaLeft | kTaTop, object.colourA);
+    TextOut(canvas, font, {SaturateTo<int32_t>(x), SaturateTo<int32_t>(y)}, line, kTaLeft | kTaTop, colour);
   }
   l.visibleLines = visible;
   l.scrollBarShown = false;

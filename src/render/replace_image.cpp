@@ -5,6 +5,8 @@
 
 #include "codecs/bmp_decoder.h"
 #include "codecs/jpeg_decoder.h"
+#include "document/object_fields/image_fields.h"
+#include "document/object_fields/picture_look_fields.h"
 #include "render/image_draw.h"
 #include "render/image_transform.h"
 #include "render/object_pictures.h"
@@ -21,11 +23,13 @@ bool EndsWithBmp(const std::string& name) {
 }
 
 void RemovePictures(PageObject& o) {
-  o.picture1.reset();
-  o.picture2.reset();
-  o.picture3.reset();
-  o.mask.reset();
-  o.param1 = 0;
+  const ImageFields image{o};
+  const PictureLookFields look{o};
+  image.source().reset();
+  image.transformed().reset();
+  look.coverage().reset();
+  image.savedMask().reset();
+  image.showsTransformed() = 0;
   o.run.transform.polygon.clear();
   o.kind = o.points.empty() ? ObjectKind::HotSpot : ObjectKind::ShapedHotSpot;
 }
@@ -43,18 +47,19 @@ ReplaceImageResult ReplaceImage(PageObject& o, const std::string& name,
   if (!picture || picture->width <= 0 || picture->height <= 0)
     return {Rect{}, "Cannot load image:\n" + name};
 
-  o.picture1 = BlockOf(std::move(*picture));
+  const ImageFields image{o};
+  image.source() = BlockOf(std::move(*picture));
   if (o.kind == ObjectKind::HotSpot || o.kind == ObjectKind::ShapedHotSpot) o.kind = ObjectKind::Image;
   // What was derived from the old picture goes; should the fit or zoom below be
   // refused, the new picture shows as it is.
-  o.picture2.reset();
-  o.picture3.reset();
-  o.param1 = 0;
+  image.transformed().reset();
+  PictureLookFields{o}.coverage().reset();
+  image.showsTransformed() = 0;
   o.run.transform.started = false;
-  if (o.settingsV.v1 != 0) {
+  if (!image.viewMode()) {
     FitImageToRect(o);
   } else {
-    ZoomImageView(o, o.settingsV.v4 ? o.settingsV.v5 : 100);
+    ZoomImageView(o, image.zoomed() ? image.zoomPercent() : 100);
   }
   return {before.unite(ImageBoundingRect(o)), std::nullopt};
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/numbers.h"
+#include "document/object_fields/shape_fields.h"
 
 namespace ksx {
 namespace {
@@ -28,7 +29,8 @@ constexpr RingPens kSunkenRing = {Rgb(128, 128, 128), Rgb(64, 64, 64), Rgb(255, 
                                   Rgb(224, 224, 224)};
 
 BorderType BorderOf(const PageObject& o) {
-  return o.param1 >= 0 && o.param1 <= 3 ? BorderType(o.param1) : BorderType(-1);
+  const int32_t type = ShapeFields{o}.borderType();
+  return type >= 0 && type <= 3 ? BorderType(type) : BorderType(-1);
 }
 
 void Stroke(Canvas& canvas, ColorRef colour, std::initializer_list<Point> path) {
@@ -64,13 +66,14 @@ void DrawFrame3D(Canvas& canvas, const Rect& r, bool raised) {
 }
 
 void DrawRectangle(DrawContext& context, PageObject& object) {
+  const ShapeFields shape{object};
   Canvas& canvas = context.canvas;
   const Rect r = VisualRect(object);
   const Canvas::State saved = canvas.save();
-  canvas.fillRect(r, object.colourA);
+  canvas.fillRect(r, shape.fill());
   switch (BorderOf(object)) {
     case BorderType::Line:
-      Stroke(canvas, object.colourB,
+      Stroke(canvas, shape.border(),
              {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}});
       break;
     case BorderType::Raised:
@@ -84,32 +87,34 @@ void DrawRectangle(DrawContext& context, PageObject& object) {
 }
 
 void DrawCircle(DrawContext& context, PageObject& object) {
+  const ShapeFields shape{object};
   Canvas& canvas = context.canvas;
   const Rect r = VisualRect(object);
   const Canvas::State saved = canvas.save();
   const BorderType border = BorderOf(object);
   if (border == BorderType::Raised || border == BorderType::Sunken) {
     const RingPens& pens = border == BorderType::Raised ? kRaisedRing : kSunkenRing;
-    RingPass(canvas, r, pens.outer1, pens.inner1, object.colourA);
+    RingPass(canvas, r, pens.outer1, pens.inner1, shape.fill());
     // The dark pass repeats the drawing over the lower-right triangle only.
     const std::array<Point, 3> triangle = {Point{r.left, r.bottom}, Point{r.right, r.bottom},
                                            Point{r.right, r.top}};
     canvas.intersectClip(PolygonRegion(triangle, canvas.clipBox()));
-    RingPass(canvas, r, pens.outer2, pens.inner2, object.colourA);
+    RingPass(canvas, r, pens.outer2, pens.inner2, shape.fill());
   } else {
-    canvas.setBrush({false, object.colourA});
-    canvas.setPen(SolidPen(border == BorderType::Line ? object.colourB : object.colourA));
+    canvas.setBrush({false, shape.fill()});
+    canvas.setPen(SolidPen(border == BorderType::Line ? shape.border() : shape.fill()));
     canvas.ellipse(r);
   }
   canvas.restore(saved);
 }
 
 void DrawLine(DrawContext& context, PageObject& object) {
+  const LineFields line{object};
   Canvas& canvas = context.canvas;
   const Rect r = VisualRect(object);
   const Canvas::State saved = canvas.save();
-  canvas.setPen(SolidPen(object.colourA));
-  if (object.param2 == 1) {
+  canvas.setPen(SolidPen(line.colour()));
+  if (line.rising() == 1) {
     canvas.moveTo({r.left, r.bottom - 1});
     canvas.lineTo({r.right - 1, r.top});
   } else {
@@ -120,6 +125,7 @@ void DrawLine(DrawContext& context, PageObject& object) {
 }
 
 void DrawPolygon(DrawContext& context, PageObject& object) {
+  const ShapeFields shape{object};
   const std::vector<Point>& vertices = object.points;
   if (vertices.empty()) return;
   Canvas& canvas = context.canvas;
@@ -130,10 +136,10 @@ void DrawPolygon(DrawContext& context, PageObject& object) {
   const Canvas::State saved = canvas.save();
   const BorderType border = BorderOf(object);
   const ColorRef pen = border == BorderType::Raised || border == BorderType::Sunken ? kWhite
-                       : border == BorderType::None                                 ? object.colourA
-                                                                                    : object.colourB;
+                       : border == BorderType::None                                 ? shape.fill()
+                                                                                    : shape.border();
   canvas.setPen(SolidPen(pen));
-  canvas.setBrush({false, object.colourA});
+  canvas.setBrush({false, shape.fill()});
   canvas.polygon(placed);
   canvas.restore(saved);
 }

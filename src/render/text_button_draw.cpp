@@ -1,12 +1,14 @@
 #include "render/text_button_draw.h"
 
+#include "document/object_fields/text_fields.h"
 #include "render/fonts/font_cache.h"
 #include "render/text_out.h"
 
 namespace ksx {
 
 FontRecord TextButtonFont(const PageObject& object) {
-  if (object.param1 == 1) return object.font;
+  const TextButtonFields button{object};
+  if (button.customFont() == 1) return object.font;
   FontRecord dialog;
   dialog.height = 10;
   dialog.weight = 400;
@@ -16,24 +18,25 @@ FontRecord TextButtonFont(const PageObject& object) {
 }
 
 void DrawTextButton(DrawContext& context, PageObject& object) {
+  const TextButtonFields button{object};
   Canvas& canvas = context.canvas;
   const Font& font = context.fonts.get(TextButtonFont(object));
   const Rect r = VisualRect(object);
   Rect b = r.inflate(-1);
   const int32_t state = object.run.mouseState;
   const Canvas::State saved = canvas.save();
-  if (object.param2 == 1) {
-    ColorRef colour = object.colourB;
+  if (button.flat() == 1) {
+    ColorRef colour = button.textColour();
     if (state == 1 || state == 2) {
-      canvas.fillRect(b, object.colourC);
-      colour = object.colourD;
+      canvas.fillRect(b, button.flatHoverFace());
+      colour = button.flatHoverText();
     }
     b.left += 10;
     DrawText(canvas, font, b, object.caption, kDtSingleLine | kDtVCenter | kDtLeft, colour);
   } else {
     const Rect inner{b.left + kEdgeWidth, b.top + kEdgeHeight, b.right - kEdgeWidth, b.bottom - kEdgeHeight};
     canvas.drawFrameControl(b, FrameControl::PushButton, {state == 2, false, false});
-    canvas.fillRect(inner, object.colourA);
+    canvas.fillRect(inner, button.face());
     if (state == 1 || state == 2) {
       canvas.drawFocusRect(b.inflate(-3));
       canvas.setPen({Pen::Style::Solid, 0, 1});
@@ -41,7 +44,7 @@ void DrawTextButton(DrawContext& context, PageObject& object) {
       canvas.rectangle(r);
     }
     if (state == 2) b = b.offset(1, 1);
-    DrawText(canvas, font, b, object.caption, kDtSingleLine | kDtVCenter | kDtCenter, object.colourB);
+    DrawText(canvas, font, b, object.caption, kDtSingleLine | kDtVCenter | kDtCenter, button.textColour());
   }
   canvas.restore(saved);
 }

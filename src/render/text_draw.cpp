@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/numbers.h"
+#include "document/object_fields/text_fields.h"
 #include "render/fonts/font_cache.h"
 #include "render/text_out.h"
 
@@ -10,10 +11,11 @@ namespace ksx {
 namespace {
 
 ColorRef TextColour(const PageObject& o) {
+  const TextFields fields{o};
   switch (o.run.mouseState) {
-    case 1: return o.colourB;
-    case 2: return o.colourC;
-    default: return o.colourA;
+    case 1: return fields.hoverColour();
+    case 2: return fields.pressedColour();
+    default: return fields.colour();
   }
 }
 
@@ -28,6 +30,8 @@ uint32_t DrawTextAlign(int32_t alignment) {
 int32_t Clamp32(int64_t v) { return SaturateTo<int32_t>(v); }
 
 void DrawPlain(DrawContext& context, PageObject& o, const std::vector<std::string_view>& lines) {
+  const TextFields fields{o};
+  const int32_t alignment = fields.alignment();
   const Font& font = context.fonts.get(o.font);
   const ColorRef colour = TextColour(o);
   const Rect r = VisualRect(o);
@@ -37,15 +41,15 @@ void DrawPlain(DrawContext& context, PageObject& o, const std::vector<std::strin
     const TextSize size = TextExtent(font, lines[i]);
     widest = std::max<int64_t>(widest, size.width);
     const int32_t y = Clamp32(r.top + int64_t(i) * size.height);
-    if (o.param4 == 1) {
+    if (fields.fixedSize() == 1) {
       DrawText(context.canvas, font, {r.left, y, r.right, Clamp32(int64_t(y) + size.height)}, lines[i],
-               DrawTextAlign(o.param1) | kDtSingleLine | kDtVCenter, colour);
+               DrawTextAlign(alignment) | kDtSingleLine | kDtVCenter, colour);
     } else {
-      const int32_t x = o.param1 == 1 ? Clamp32(r.left + r.width() / 2) : o.param1 == 2 ? r.right : r.left;
-      TextOut(context.canvas, font, {x, y}, lines[i], TextOutAlign(o.param1) | kTaTop, colour);
+      const int32_t x = alignment == 1 ? Clamp32(r.left + r.width() / 2) : alignment == 2 ? r.right : r.left;
+      TextOut(context.canvas, font, {x, y}, lines[i], TextOutAlign(alignment) | kTaTop, colour);
     }
   }
-  if (o.param4 != 1) o.rect.right = Clamp32(o.rect.left + widest);
+  if (fields.fixedSize() != 1) o.rect.right = Clamp32(o.rect.left + widest);
   o.rect.bottom = Clamp32(o.rect.top + int64_t(lines.size()) * lineHeight);
   if (o.rect.bottom == o.rect.top) o.rect.bottom = Clamp32(int64_t(o.rect.top) + 10);
 }
@@ -53,6 +57,7 @@ void DrawPlain(DrawContext& context, PageObject& o, const std::vector<std::strin
 // Drawn at double size in black on white, then each 2 × 2 block becomes one pixel that
 // mixes the text colour with what lies beneath.
 void DrawSmooth(DrawContext& context, PageObject& o, const std::vector<std::string_view>& lines) {
+  const TextFields fields{o};
   FontRecord doubled = o.font;
   doubled.height = SaturateTo<int32_t>(int64_t(doubled.height) * 2);
   const Font& font = context.fonts.get(doubled);
@@ -67,10 +72,11 @@ void DrawSmooth(DrawContext& context, PageObject& o, const std::vector<std::stri
     widest = std::max<int64_t>(widest, size.width);
   }
   const int64_t w = widest / 2 + 2, h = total / 2 + 2;
-  if (o.param4 != 1) o.rect.right = Clamp32(o.rect.left + w);
+  if (fields.fixedSize() != 1) o.rect.right = Clamp32(o.rect.left + w);
   o.rect.bottom = Clamp32(o.rect.top + h);
   const int64_t room = int64_t(o.rect.right) - w - o.rect.left;
-  const int64_t x0 = o.param1 == 1 ? room / 2 : o.param1 == 2 ? room : 0;
+  const int32_t alignment = fields.alignment();
+  const int64_t x0 = alignment == 1 ? room / 2 : alignment == 2 ? room : 0;
   const Rect r = VisualRect(o);
   const Rect area{Clamp32(r.left + x0), r.top, Clamp32(r.left + x0 + w), Clamp32(r.top + h)};
   if (!context.canvas.isVisible(area) || !PixelBlockBytes(w * 2, h * 2, 4)) return;
@@ -79,9 +85,9 @@ void DrawSmooth(DrawContext& context, PageObject& o, const std::vector<std::stri
 
   Surface32 big{int32_t(w * 2), int32_t(h * 2), std::vector<uint32_t>(size_t(w * 2 * h * 2), 0xFFFFFFFFu)};
   Canvas bigCanvas(big);
-  const int32_t x = o.param1 == 1 ? int32_t(w) : o.param1 == 2 ? int32_t(2 * w) : 0;
+  const int32_t x = alignment == 1 ? int32_t(w) : alignment == 2 ? int32_t(2 * w) : 0;
   for (size_t i = 0; i < lines.size(); ++i)  // each line at its index times its own height
-    TextOut(bigCanvas, font, {x, Clamp32(int64_t(i) * heights[i])}, lines[i], TextOutAlign(o.param1) | kTaTop, 0);
+    TextOut(bigCanvas, font, {x, Clamp32(int64_t(i) * heights[i])}, lines[i], TextOutAlign(alignment) | kTaTop, 0);
 
   PixelBuffer out = *beneath;
   const uint8_t text[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};
@@ -123,9 +129,10 @@ std::vector<std::string_view> CaptionLines(std::string_view caption) {
 }
 
 void DrawTextObject(DrawContext& context, PageObject& object) {
+  const TextFields fields{object};
   if (object.caption.empty()) return;
   const std::vector<std::string_view> lines = CaptionLines(object.caption);
-  if (object.option1 == 1)
+  if (fields.smooth() == 1)
     DrawSmooth(context, object, lines);
   else
     DrawPlain(context, object, lines);

@@ -83,9 +83,7 @@ class ExpressionEvaluator {
  private:
   // An expression text turns into a tree once and is then only walked: scripts
   // evaluate the same few texts over and over. Trees are kept per text and mode.
-  class Compiler;
   class Runner;
-  friend class Compiler;
   friend class Runner;
   struct TextHash {
     using is_transparent = void;

@@ -13,8 +13,8 @@
 namespace ksx {
 namespace {
 
-EffectFields Fields(int32_t kind, int32_t mode, int32_t w, int32_t h, std::array<int32_t, 9> steps = {3, 5, 7, 2, 4, 6, 8, 1, 9}) {
-  EffectFields f;
+EffectSettings Fields(int32_t kind, int32_t mode, int32_t w, int32_t h, std::array<int32_t, 9> steps = {3, 5, 7, 2, 4, 6, 8, 1, 9}) {
+  EffectSettings f;
   f.kind = kind;
   f.mode = mode;
   f.width = w;
@@ -27,7 +27,7 @@ EffectFields Fields(int32_t kind, int32_t mode, int32_t w, int32_t h, std::array
 
 uint32_t Rgb24(uint32_t pixel) { return pixel & 0xFFFFFF; }
 
-TEST(EffectFields, ComeFromTheObjectsSlots) {
+TEST(EffectSettings, ComeFromTheObjectsSlots) {
   PageObject o;
   o.kind = ObjectKind::Effect;
   o.rect = {10, 20, 110, 100};  // 100 × 80
@@ -43,7 +43,7 @@ TEST(EffectFields, ComeFromTheObjectsSlots) {
   o.hoverAction = 0x7F060504;
   o.pressAction = int32_t(0xFF0908FFu);
   o.picture1 = BlockOf(test::Photo(4, 3));
-  const EffectFields f = EffectFieldsOf(o);
+  const EffectSettings f = EffectSettingsOf(o);
   EXPECT_EQ(f.width, 60);
   EXPECT_EQ(f.height, 80);
   EXPECT_EQ(f.kind, 4);
@@ -55,7 +55,7 @@ TEST(EffectFields, ComeFromTheObjectsSlots) {
   EXPECT_EQ(f.steps, (std::array<int32_t, 9>{1, 2, 3, 4, 5, 6, 255, 8, 9}));
   EXPECT_EQ(f.picture, &o.picture1->pixels);
   o.picture1->pixels = {};
-  EXPECT_EQ(EffectFieldsOf(o).picture, nullptr);
+  EXPECT_EQ(EffectSettingsOf(o).picture, nullptr);
 }
 
 TEST(EffectPalettes, KnownEntries) {
@@ -111,7 +111,7 @@ TEST(EffectRenderer, WithoutWhatItNeedsItDrawsNothing) {
   } cases[] = {{3, 0}, {4, 0}, {4, 3}, {5, 0}, {6, 0}, {7, 0}, {-1, 0}, {4, 6}, {4, -1}};
   const PixelBuffer photo = test::Photo(16, 12);
   for (const Case& c : cases) {
-    EffectFields f = Fields(c.kind, c.mode, 16, 12);
+    EffectSettings f = Fields(c.kind, c.mode, 16, 12);
     if (c.kind == 4 && (c.mode == 6 || c.mode == -1)) f.picture = &photo;
     auto r = EffectRenderer::Create(f, test::Draws());
     ASSERT_TRUE(r) << c.kind;
@@ -129,7 +129,7 @@ TEST(EffectRenderer, WithoutWhatItNeedsItDrawsNothing) {
 TEST(EffectRenderer, PictureSizedFramesAreStretchedIntoTheRectangle) {
   const PixelBuffer photo = test::Photo(320, 200);
   for (const int32_t kind : {3, 5}) {
-    EffectFields f = Fields(kind, 0, 100, 100);
+    EffectSettings f = Fields(kind, 0, 100, 100);
     f.picture = &photo;
     auto r = EffectRenderer::Create(f, test::Draws());
     ASSERT_TRUE(r && r->frame());
@@ -190,7 +190,7 @@ TEST(Fire, SeedRowsBurnByStepOneAndTwo) {
 TEST(BumpLight, FlatPictureShowsTheLightMap) {
   PixelBuffer flat = *PixelBuffer::Make(256, 384);
   for (size_t i = 0; i < flat.rgb.size(); i += 3) flat.rgb[i] = 200, flat.rgb[i + 1] = 100, flat.rgb[i + 2] = 40;
-  EffectFields f = Fields(5, 0, 256, 384);
+  EffectSettings f = Fields(5, 0, 256, 384);
   f.picture = &flat;
   auto r = EffectRenderer::Create(f, test::Draws());
   struct Case {
@@ -211,7 +211,7 @@ TEST(Relief, ModesOneAndTwoLeaveOutDarkOrWhitePoints) {
   for (int32_t y = 0; y < 40; ++y)
     for (int32_t x = 20; x < 40; ++x) std::fill_n(halves.row(y) + x * 3, 3, uint8_t(255));
   for (const int32_t mode : {1, 2}) {
-    EffectFields f = Fields(4, mode, 40, 40, {0, 0, 0, 4});
+    EffectSettings f = Fields(4, mode, 40, 40, {0, 0, 0, 4});
     f.picture = &halves;
     auto r = EffectRenderer::Create(f, test::Draws());
     Surface32 page{60, 60, std::vector<uint32_t>(3600, 0xFF808080u)};
@@ -235,7 +235,7 @@ TEST(Relief, ProjectedPointsKeepToTheClip) {
   };
   const Rect clips[][2] = {{{4, 2, 30, 25}, {}}, {{0, 0, 20, 12}, {26, 14, 48, 36}}};
   for (const int32_t mode : {0, 1, 2}) {
-    EffectFields f = Fields(4, mode, 40, 30, {30, 50, 0, 120, 12});
+    EffectSettings f = Fields(4, mode, 40, 30, {30, 50, 0, 120, 12});
     f.picture = &photo;
     auto r = EffectRenderer::Create(f, test::Draws());
     for (const Point origin : {Point{0, 0}, Point{2, -3}}) {
@@ -276,7 +276,7 @@ TEST(EffectRenderer, StepsAndModesAtTheirLimits) {
     for (const int32_t mode : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 255})
       for (const auto& steps : {none, full})
         for (auto [w, h] : {std::pair{1, 1}, {9, 3}}) {
-          EffectFields f = Fields(kind, mode, w, h, steps);
+          EffectSettings f = Fields(kind, mode, w, h, steps);
           f.picture = &photo;
           auto r = EffectRenderer::Create(f, test::Draws());
           ASSERT_TRUE(r);
@@ -313,7 +313,7 @@ TEST_P(EffectReference, FramesMatchTheirReference) {
   const PixelBuffer photo = test::Photo(c.pictureWidth, c.pictureHeight);
   std::vector<Surface32> frames;
   for (const int32_t mode : c.modes) {
-    EffectFields f = Fields(c.kind, mode, c.width, c.height, c.steps);
+    EffectSettings f = Fields(c.kind, mode, c.width, c.height, c.steps);
     f.picture = &photo;
     auto r = EffectRenderer::Create(f, test::Draws());
     for (int i = 0; i < c.advances; ++i) r->advance();

@@ -11,8 +11,8 @@
 namespace ksx {
 namespace {
 
-PanoramaFields View(int32_t w, int32_t h, int32_t fov = 90, int32_t warp = 0) {
-  PanoramaFields f;
+PanoramaSettings View(int32_t w, int32_t h, int32_t fov = 90, int32_t warp = 0) {
+  PanoramaSettings f;
   f.width = w;
   f.height = h;
   f.fieldOfView = fov;
@@ -20,7 +20,7 @@ PanoramaFields View(int32_t w, int32_t h, int32_t fov = 90, int32_t warp = 0) {
   return f;
 }
 
-TEST(PanoramaFields, ComeFromTheObjectsSlots) {
+TEST(PanoramaSettings, ComeFromTheObjectsSlots) {
   PageObject o;
   o.kind = ObjectKind::Panorama;
   o.rect = {5, 5, 325, 245};
@@ -31,7 +31,7 @@ TEST(PanoramaFields, ComeFromTheObjectsSlots) {
   o.option3 = 400;
   o.option4 = 60;
   o.hidden = 1;
-  const PanoramaFields f = PanoramaFieldsOf(o);
+  const PanoramaSettings f = PanoramaSettingsOf(o);
   EXPECT_EQ(f.width, 320);
   EXPECT_EQ(f.height, 240);
   EXPECT_EQ(f.file, "<SrcDir>\\pano.jpg");
@@ -174,7 +174,7 @@ TEST(PanoramaDrag, TicksPanByTheDragAndWrap) {
 // The link starts at picture column 50 and is 20 wide, on a picture 200 wide; its
 // columns are strictly between its edges.
 TEST(PanoramaLink, HitTestFollowsThePan) {
-  PanoramaFields f = View(80, 60);
+  PanoramaSettings f = View(80, 60);
   f.linkTarget = "Door";
   f.linkColumn = 50;
   f.linkWidth = 20;
@@ -201,7 +201,7 @@ TEST(PanoramaLink, HitTestFollowsThePan) {
 }
 
 TEST(PanoramaLink, WithoutATargetThereIsNoLink) {
-  PanoramaFields f = View(80, 60);
+  PanoramaSettings f = View(80, 60);
   f.linkColumn = 10;
   f.linkWidth = 50;
   auto v = PanoramaView::Make(*PixelBuffer::Make(200, 100), f);
@@ -213,7 +213,7 @@ TEST(PanoramaLink, WithoutATargetThereIsNoLink) {
 
 // The author's aid: target "~~" marks the link's edges and writes the pan.
 TEST(PanoramaLink, MarkedForTheAuthor) {
-  PanoramaFields f = View(80, 60);
+  PanoramaSettings f = View(80, 60);
   f.linkTarget = "~~";
   f.linkColumn = 30;
   f.linkWidth = 20;
@@ -254,7 +254,7 @@ TEST(PanoramaLoad, OnlyJpegPicturesAreRead) {
 }
 
 TEST(PanoramaPaint, MatchesItsReference) {
-  PanoramaFields f = View(160, 90, 70);
+  PanoramaSettings f = View(160, 90, 70);
   auto v = PanoramaView::Make(test::Photo(400, 110), f);
   std::vector<Surface32> frames(2);
   v->paint(frames[0]);

@@ -168,6 +168,15 @@ TEST(PagePainter, KindsNotDrawnYetAreReported) {
   EXPECT_EQ(scene.unsupported, std::vector<std::string>{"object kind Effect"});
 }
 
+TEST(PagePainter, TheSecondTimerNumberDrawsNothingAndNumbersNoKindHasAreReported) {
+  Scene scene;
+  Add(*scene.page, ObjectKind::SecondTimerObject, {0, 0, 5, 5}, 0);
+  Add(*scene.page, ObjectKind(8), {0, 0, 5, 5}, 0);
+  Add(*scene.page, ObjectKind(31), {0, 0, 5, 5}, 0);
+  scene.paint();
+  EXPECT_EQ(scene.unsupported, (std::vector<std::string>{"object kind 8", "object kind 31"}));
+}
+
 TEST(ChildViewRegion, ObjectsAboveCutHoles) {
   Scene scene;
   Add(*scene.doc.pages.masterPage, ObjectKind::Rectangle, {0, 0, 4, 4}, kRed);

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "render/dib_frame.h"
-#include "render/effects/effect_fields.h"
+#include "render/effects/effect_settings.h"
 #include "render/effects/effect_palettes.h"
 #include "render/random_draw.h"
 

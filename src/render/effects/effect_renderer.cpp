@@ -34,7 +34,7 @@ DibFrame PixelsUnder(const Canvas& canvas, const Rect& target) {
 
 }  // namespace
 
-std::unique_ptr<EffectRenderer> EffectRenderer::Create(const EffectFields& f, RandomDraw random) {
+std::unique_ptr<EffectRenderer> EffectRenderer::Create(const EffectSettings& f, RandomDraw random) {
   auto frameSize = PixelBlockBytes(f.width, f.height, 4);
   if (!frameSize) return nullptr;
   auto r = std::unique_ptr<EffectRenderer>(new EffectRenderer);

@@ -4,7 +4,7 @@
 // page paint draws into the object's rectangle.
 #include <memory>
 
-#include "render/effects/effect_fields.h"
+#include "render/effects/effect_settings.h"
 #include "render/effects/effect_kind.h"
 
 namespace ksx {
@@ -16,7 +16,7 @@ class EffectRenderer {
   // None for a size below 1 × 1 or above the pixel-block ceiling. A renderer of an
   // unknown kind, or of a picture kind without its picture, draws nothing. The first
   // frame is computed here.
-  static std::unique_ptr<EffectRenderer> Create(const EffectFields& fields, RandomDraw random);
+  static std::unique_ptr<EffectRenderer> Create(const EffectSettings& fields, RandomDraw random);
 
   void advance();
   // The current frame (rows bottom to top); none while the renderer draws nothing or

@@ -22,7 +22,7 @@ bool EndsWithJpg(const std::string& name) {
   return tail == ".JPG";
 }
 
-bool MarksLink(const PanoramaFields& f) { return f.linkTarget == "~~" && f.linkWidth != 0; }
+bool MarksLink(const PanoramaSettings& f) { return f.linkTarget == "~~" && f.linkWidth != 0; }
 
 }  // namespace
 
@@ -33,7 +33,7 @@ std::variant<PixelBuffer, std::string> LoadPanoramaPicture(const std::filesystem
   return "Cannot open image " + name;
 }
 
-std::optional<PanoramaView> PanoramaView::Make(const PixelBuffer& picture, const PanoramaFields& f) {
+std::optional<PanoramaView> PanoramaView::Make(const PixelBuffer& picture, const PanoramaSettings& f) {
   if (!PixelBlockBytes(f.width, f.height, 4) || !PixelBlockBytes(picture.width, picture.height, 4) ||
       picture.rgb.size() != size_t(picture.width) * size_t(picture.height) * 3)
     return std::nullopt;

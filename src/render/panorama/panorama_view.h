@@ -11,7 +11,7 @@
 
 #include "base/geometry.h"
 #include "base/pixels.h"
-#include "render/panorama/panorama_fields.h"
+#include "render/panorama/panorama_settings.h"
 
 namespace ksx {
 
@@ -29,7 +29,7 @@ class PanoramaView {
  public:
   // None for a view or picture below 1 × 1 or too large. The field of view is kept
   // within 1 … 179 degrees.
-  static std::optional<PanoramaView> Make(const PixelBuffer& picture, const PanoramaFields& fields);
+  static std::optional<PanoramaView> Make(const PixelBuffer& picture, const PanoramaSettings& fields);
 
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
@@ -65,7 +65,7 @@ class PanoramaView {
   bool tick();
 
  private:
-  PanoramaFields fields_;
+  PanoramaSettings fields_;
   int32_t width_ = 0, height_ = 0;
   int32_t pictureWidth_ = 0, pictureHeight_ = 0;
   std::vector<uint32_t> picture_;  // surface pixels, rows top to bottom

@@ -1,5 +1,5 @@
 #pragma once
-// What a `Panorama` object's fields mean to its viewer.
+// What a `Panorama`'s viewer is made from (its fields: document/object_fields/panorama_fields.h).
 #include <cstdint>
 #include <string>
 
@@ -7,7 +7,7 @@
 
 namespace ksx {
 
-struct PanoramaFields {
+struct PanoramaSettings {
   int32_t width = 0;   // the view: the object's rectangle
   int32_t height = 0;
   std::string file;          // the picture (path macros allowed)
@@ -19,6 +19,6 @@ struct PanoramaFields {
   bool hidden = false;
 };
 
-PanoramaFields PanoramaFieldsOf(const PageObject& object);
+PanoramaSettings PanoramaSettingsOf(const PageObject& object);
 
 }  // namespace ksx

@@ -1,5 +1,6 @@
 #pragma once
-// What an `Effect` object's fields mean to its renderer, read once when it is made.
+// What an `Effect`'s renderer is made from (its fields: document/object_fields/effect_fields.h),
+// read once when it is made.
 #include <array>
 #include <cstdint>
 
@@ -10,7 +11,7 @@ namespace ksx {
 
 inline constexpr int32_t kEffectKinds = 7;
 
-struct EffectFields {
+struct EffectSettings {
   int32_t width = 0;   // the rectangle's width, at most the width field
   int32_t height = 0;  // likewise
   int32_t kind = 0;    // 0 plasma … 6 rotating zoom
@@ -22,6 +23,6 @@ struct EffectFields {
   const PixelBuffer* picture = nullptr;  // the object's picture, when it has one
 };
 
-EffectFields EffectFieldsOf(const PageObject& object);
+EffectSettings EffectSettingsOf(const PageObject& object);
 
 }  // namespace ksx
