@@ -240,7 +240,10 @@ int RemoveStalePrivateFolders(const std::string& systemTemp, int minAgeSeconds) 
   ::closedir(dir);
 
   int removed = 0;
-  const time_t now = ::time(nullptr);
+  // The fine clock: time() runs up to a tick behind the stamps the file system writes.
+  timespec clock{};
+  ::clock_gettime(CLOCK_REALTIME, &clock);
+  const time_t now = clock.tv_sec;
   for (const std::string& name : candidates) {
     const std::string path = (parent == "/" ? "" : parent) + "/" + name;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
