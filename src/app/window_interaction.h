@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/message_loop.h"
-#include "app/player_services.h"
 #include "input/bubble_help.h"
 #include "input/cursors.h"
 #include "input/edit_box.h"
@@ -16,19 +14,20 @@
 #include "input/key_names.h"
 #include "input/mouse_router.h"
 #include "input/popup_menu.h"
+#include "platform/display.h"
 #include "platform/input_event.h"
 #include "render/canvas.h"
 
 namespace ksx {
 
-class PlayerWindow;
+struct PlayerContext;
 
 // The window timer that shows a bubble once the pointer has rested.
 inline constexpr int32_t kTimerBubble = 701;
 
 class WindowInteraction final : public InteractionHost, public EditBoxHost {
  public:
-  WindowInteraction(PlayerWindow& window, PlayerServices& services, MessageLoop& loop, FontCache& fonts);
+  explicit WindowInteraction(PlayerContext& context);
 
   // Mouse and key events of the window; true when the event was used.
   bool onInput(const InputEvent& event);
@@ -39,6 +38,10 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
   CursorTable& cursorTable() { return cursors_; }
   // The kLeftButtonHeld / kRightButtonHeld bits of the buttons down now.
   uint32_t heldButtons() const { return buttons_; }
+  // Show on an edit box already shown: it selects all and takes the keyboard focus.
+  void focusEditBox(Page& page, PageObject& box);
+  // A script set the box's text (its caption): the box's editing takes it.
+  void editTextChanged(PageObject& box);
 
   // InteractionHost
   CPageManager& pages() override;
@@ -82,7 +85,7 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
   void setText(std::string_view variable, std::string_view text) override;
   void runScript(Page& page, PageObject& object, int slot) override { runObjectScript(page, object, slot); }
   void updateNow() override;
-  Clipboard& clipboard() override { return s_.clipboard; }
+  Clipboard& clipboard() override;
 
  private:
   bool onKey(const InputEvent& event);
@@ -92,10 +95,7 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
   BubbleScreen bubbleScreen() const;
   void presentBubble();
 
-  PlayerWindow& w_;
-  PlayerServices& s_;
-  MessageLoop& loop_;
-  FontCache& fonts_;
+  PlayerContext& p_;
   MouseRouter router_{*this};
   CursorTable cursors_;
   CBubble bubble_;

@@ -210,11 +210,11 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
     // Inside the run, before the events of time 0: the first scripts may wait, and their
     // waits must end with the run as every other wait does.
     loop.scheduleCall(0, [&window] {
-      if (!window.closed()) window.InitWindow();
+      if (!window.session().closed()) window.InitWindow();
     });
     ScheduleEvents(events, loop, display, dialogs, window);
-    if (!window.Start(std::move(args))) return window.handedOver() ? kExitOk : kExitNoProject;
-    if (!window.closed()) loop.run(o.runForMs);
+    if (!window.session().Start(std::move(args))) return window.session().handedOver() ? kExitOk : kExitNoProject;
+    if (!window.session().closed()) loop.run(o.runForMs);
     const bool stopped = limit && limit->reached();
     if (stopped) trace.record("limit");
     const int code = WriteOutputs(o, display, loop, window);
@@ -237,7 +237,7 @@ int RunWindowed(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
   auto collect = [&](int timeoutMs) {
     display->waitForEvent(timeoutMs);
     while (auto event = display->pollEvent()) loopRef->postInput(std::move(*event));
-    if (window) window->PollActivation();
+    if (window) window->session().PollActivation();
   };
   MessageLoop loop(clock, collect);
   loopRef = &loop;
@@ -265,11 +265,11 @@ int RunWindowed(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
     PlayerWindow player(app, services, loop);
     window = &player;
     const std::unique_ptr<RunLimit> limit = StartLimit(o, loop, player, [&display] { display->wake(); });
-    if (!player.Start(std::move(args))) return player.handedOver() ? kExitOk : kExitNoProject;
-    if (!player.closed()) {
+    if (!player.session().Start(std::move(args))) return player.session().handedOver() ? kExitOk : kExitNoProject;
+    if (!player.session().closed()) {
       // Inside the run: a close asked for while the first scripts wait ends it.
       loop.scheduleCall(0, [&player] {
-        if (!player.closed()) player.InitWindow();
+        if (!player.session().closed()) player.InitWindow();
       });
       loop.run();
     }
