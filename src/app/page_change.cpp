@@ -7,7 +7,7 @@
 #include "app/page_timers.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
-#include "app/player_hooks.h"
+#include "app/page_participant.h"
 #include "app/player_services.h"
 #include "app/script_bridge.h"
 #include "base/ansi.h"
@@ -64,10 +64,10 @@ bool PageChange::prepareTransition() {
   Page* page = p_.doc.pages.currentPage;
   if (page && page->transitionEffect > 0 && !TransitionSupported(page->transitionEffect))
     p_.scripts.unsupported(UnsupportedTransitionName(page->transitionEffect));
-  return page && p_.hooks.prepareTransition && p_.hooks.prepareTransition(*page);
+  return page && p_.participants.prepareTransition(*page);
 }
 
-bool PageChange::transitionPlaying() const { return p_.hooks.transitionPlaying && p_.hooks.transitionPlaying(); }
+bool PageChange::transitionPlaying() const { return p_.participants.transitionPlaying(); }
 
 bool PageChange::changePage(int32_t kind, std::string_view name, std::optional<Point> pointer, uint32_t mouseFlags) {
   p_.scripts.notePageChange();
@@ -82,11 +82,12 @@ bool PageChange::changePage(int32_t kind, std::string_view name, std::optional<P
     changed = pages.GoToPage(PageStep(kind), this);
   }
   // The exit script ran in between; only a page that is still there is touched.
-  if (changed && HoldsPage(pages, left) && p_.hooks.resetInteraction) p_.hooks.resetInteraction(*left);
+  if (changed && HoldsPage(pages, left)) resetPage(*left);
   // A page that was not left was closed all the same: it starts again.
   pageStarted();
   if (!transitionPlaying()) {
-    if (pointer && pointer->y >= 0 && p_.hooks.rehover) p_.hooks.rehover(*pointer, mouseFlags);
+    if (pointer && pointer->y >= 0)
+      p_.participants.each([&](PageParticipant& part) { part.pageShownUnderPointer(*pointer, mouseFlags); });
     p_.scripts.invalidateWindow();
   }
   if (changed) enterPage(1);
@@ -100,7 +101,7 @@ bool PageChange::goToPageByCommand(std::string_view name) {
   CPageManager& pages = p_.doc.pages;
   Page* left = pages.currentPage;
   if (!pages.GoToPageNamed(name, true, this)) return false;
-  if (HoldsPage(pages, left) && p_.hooks.resetInteraction) p_.hooks.resetInteraction(*left);
+  if (HoldsPage(pages, left)) resetPage(*left);
   pageStarted();
   if (!transitionPlaying()) p_.scripts.invalidateWindow();
   enterPage(1);
@@ -114,7 +115,7 @@ bool PageChange::showNamedPage(std::string_view name) {
   if (!pages.GoToPageNamed(name, true, this)) return false;
   // Waits in progress end as they do for every other page change.
   p_.scripts.notePageChange();
-  if (HoldsPage(pages, left) && p_.hooks.resetInteraction) p_.hooks.resetInteraction(*left);
+  if (HoldsPage(pages, left)) resetPage(*left);
   pageStarted();
   if (!transitionPlaying()) p_.scripts.invalidateWindow();
   enterPage(1);
@@ -139,10 +140,10 @@ void PageChange::pageStarted() {
     pages.mastersStarted = true;
     reportUnsupportedKinds(*pages.masterPage);
     reportUnsupportedKinds(*pages.masterLayer);
-    if (p_.hooks.startMasters) {
-      p_.hooks.startMasters(*pages.masterPage);
-      p_.hooks.startMasters(*pages.masterLayer);
-    }
+    p_.participants.each([&](PageParticipant& part) {
+      part.startMasters(*pages.masterPage);
+      part.startMasters(*pages.masterLayer);
+    });
   }
   reportUnsupportedKinds(*page);
   // By position: what a kind's start does must not shift the walk.
@@ -156,7 +157,7 @@ void PageChange::pageStarted() {
   const double error = p_.variables.getNumber("CBK_Error").value_or(0);
   showInObject("CBK_Error", std::to_string(SaturateTo<int32_t>(error)));
   showInObject("CBK_AppFileName", p_.app.exeFileName);
-  if (p_.hooks.copyEditBoxes) p_.hooks.copyEditBoxes();
+  p_.participants.each([&](PageParticipant& part) { part.pageStarted(*page); });
 }
 
 void PageChange::startObject(Page& page, PageObject& object) {
@@ -174,7 +175,7 @@ void PageChange::startObject(Page& page, PageObject& object) {
     default:
       break;
   }
-  if (p_.hooks.startObject) p_.hooks.startObject(page, object);
+  p_.participants.each([&](PageParticipant& part) { part.startObject(page, object); });
 }
 
 // Hidden objects, media and timers are never painted: what they miss is told when
@@ -219,7 +220,7 @@ void PageChange::closePage(Page& page) {
       default:
         break;
     }
-    if (p_.hooks.closeObject) p_.hooks.closeObject(page, object);
+    p_.participants.each([&](PageParticipant& part) { part.closeObject(page, object); });
   }
   p_.loop.killTimer(kTimerEffects);
 }
@@ -251,7 +252,7 @@ void PageChange::releaseBackgroundCache(Page& page) { page.cachedBackground.rese
 
 void PageChange::resetTransientState(Page& page) {
   page.cachedBackground.reset();
-  if (p_.hooks.resetInteraction) p_.hooks.resetInteraction(page);
+  resetPage(page);
 }
 
 void PageChange::runScript(const Script& script, Page& page, PageObject* owner) {
@@ -266,9 +267,16 @@ void PageChange::startFrameTimer(PageObject& animation) {
   p_.timers.startFrameTimer(animation, StartInterval(animation));
 }
 
-// Hosted windows arrive with their own parts; until then there is nothing of that
-// kind to show or move.
-void PageChange::showHostedWindows(Page&, PageObject&, bool) {}
-void PageChange::moveHostedWindows(Page&, PageObject&) {}
+void PageChange::showHostedWindows(Page& page, PageObject& object, bool visible) {
+  p_.participants.each([&](PageParticipant& part) { part.showHostedViews(page, object, visible); });
+}
+
+void PageChange::moveHostedWindows(Page& page, PageObject& object) {
+  p_.participants.each([&](PageParticipant& part) { part.moveHostedViews(page, object); });
+}
+
+void PageChange::resetPage(Page& page) {
+  p_.participants.each([&](PageParticipant& part) { part.resetPage(page); });
+}
 
 }  // namespace ksx

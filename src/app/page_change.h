@@ -66,6 +66,7 @@ class PageChange final : public PageHost {
   void leaveTimers(bool keepMasterTimers);
   bool prepareTransition();
   bool transitionPlaying() const;
+  void resetPage(Page& page);
   void startObject(Page& page, PageObject& object);
   void reportUnsupportedKinds(const Page& page);
   void loadLinkedImage(PageObject& object);

@@ -10,7 +10,7 @@
 #include "app/message_loop.h"
 #include "app/page_change.h"
 #include "app/player_context.h"
-#include "app/player_hooks.h"
+#include "app/page_participant.h"
 #include "app/project_session.h"
 #include "app/script_bridge.h"
 #include "base/ansi.h"
@@ -117,12 +117,10 @@ void PageTimers::onTimer(int32_t id) {
     p_.pageChange.enterScriptTick();
     return;
   } else if (id == kTimerVideo) {
-    if (p_.hooks.videoUpdate) p_.hooks.videoUpdate();
+    if (Page* page = p_.doc.pages.currentPage) tick(id, *page);
   } else if (id == kTimerEffects) {
     if (Page* page = p_.doc.pages.currentPage) {
-      if (p_.hooks.effectArea) {
-        if (const auto area = p_.hooks.effectArea(*page); area && !area->isEmpty()) p_.loop.invalidate(area->bounds());
-      }
+      tick(id, *page);
     } else {
       p_.loop.killTimer(kTimerEffects);
     }
@@ -217,6 +215,11 @@ void PageTimers::forward(int32_t id) {
   if (id == kTimerParagraph && !paragraphHeld) p_.loop.killTimer(kTimerParagraph);
 }
 
+void PageTimers::tick(int32_t id, Page& page) {
+  const PageTick tick{id, p_.loop.now(), page};
+  p_.participants.each([&](PageParticipant& part) { part.tick(tick); });
+}
+
 void PageTimers::pageStep(Page& page, int32_t id, bool& paragraphHeld) {
   if (id == kTimerFadePage || id == kTimerFadeMasterPage || id == kTimerFadeMasterLayer) {
     if (page.runningEffects == 0) {
@@ -226,7 +229,7 @@ void PageTimers::pageStep(Page& page, int32_t id, bool& paragraphHeld) {
       p_.loop.killTimer(own);
     }
     // A tick of any of the three steps the fades of every page.
-    if (p_.hooks.fadeStep) p_.hooks.fadeStep(page);
+    tick(id, page);
     return;
   }
   if (id == kTimerParagraph && !paragraphHeld) {

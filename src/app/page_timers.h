@@ -69,6 +69,7 @@ class PageTimers {
   void scriptSlotTick(int32_t id);
   void forward(int32_t id);
   void pageStep(Page& page, int32_t id, bool& paragraphHeld);
+  void tick(int32_t id, Page& page);
 
   PlayerContext& p_;
   PendingAction pendingAction_ = PendingAction::None;

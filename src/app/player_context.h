@@ -11,6 +11,7 @@ namespace ksx {
 class FontCache;
 class MessageLoop;
 class PageChange;
+class PageParticipants;
 class PageTimers;
 class PlayerApp;
 class ProjectSession;
@@ -20,7 +21,6 @@ class VariableStore;
 class WindowInteraction;
 class WindowPlacement;
 struct Document;
-struct PlayerHooks;
 struct PlayerServices;
 
 struct PlayerContext {
@@ -37,7 +37,7 @@ struct PlayerContext {
   ProjectSession& session;
   WindowPlacement& placement;
   WindowInteraction& interaction;
-  PlayerHooks& hooks;
+  PageParticipants& participants;  // in the order they are told of page events
 };
 
 }  // namespace ksx

@@ -5,8 +5,6 @@
 #include "app/links.h"
 #include "app/player_commands.h"
 #include "app/project_cursors.h"
-#include "input/fades.h"
-#include "render/child_view_region.h"
 #include "render/page_painter.h"
 
 namespace ksx {
@@ -32,28 +30,13 @@ PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop
     : loop_(loop),
       s_(services),
       ctx_{loop,      app,          services,     fonts_,   doc_,        engine_,      evaluator_.variables(),
-           scripts_,  pageChange_,  timers_,      session_, placement_, interaction_, hooks_} {
+           scripts_,  pageChange_,  timers_,      session_, placement_, interaction_, participants_} {
   loop_.setSink(this);
   evaluator_.setOwner(&scripts_);
   RegisterPlayerCommands(engine_.commands(), ctx_);
-  ConnectInteraction();
 }
 
 PlayerWindow::~PlayerWindow() { loop_.setSink(nullptr); }
-
-// The mouse, keys, edit boxes and fades take part in page changes and timer ticks.
-void PlayerWindow::ConnectInteraction() {
-  MouseRouter& router = interaction_.router();
-  hooks_.resetInteraction = [&router](Page& page) { router.resetPage(page); };
-  hooks_.rehover = [&router](Point p, uint32_t buttons) { router.move(p, buttons); };
-  hooks_.objectRemoved = [&router](Page&, PageObject& object) { router.forgetObject(&object); };
-  hooks_.fadeStep = [this](Page& page) {
-    StepFades(&pageChange_, page, [this](PageObject& object) { loop_.invalidate(BoundingRect(object)); });
-  };
-  hooks_.copyEditBoxes = [this] {
-    if (Page* page = doc_.pages.currentPage) StoreEditBoxesVariables(*page, interaction_);
-  };
-}
 
 void PlayerWindow::InitWindow() {
   placement_.applyDisplayMode();
@@ -125,7 +108,7 @@ void PlayerWindow::onPaint(const Rect& clip) {
   canvas.setClip(Region(area));
   DrawContext context{canvas, fonts_, [this](std::string_view what) { scripts_.unsupported(what); }};
   PaintPage(doc_, context, client);
-  interaction_.paintOverlay(canvas);
+  participants_.each([&](PageParticipant& part) { part.paintOver(canvas); });
   s_.display.present(client_, area);
 }
 

@@ -10,7 +10,7 @@
 #include "app/page_timers.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
-#include "app/player_hooks.h"
+#include "app/page_participant.h"
 #include "app/player_services.h"
 #include "app/project_session.h"
 #include "app/script_bridge.h"
@@ -44,7 +44,7 @@ class PlayerWindow final : public MessageSink {
   void seedRandom(uint32_t seed) { evaluator_.seedRandom(seed); }
   const Surface32& clientArea() const { return client_; }
   // Where later parts (transitions, media, hosted windows) plug in.
-  PlayerHooks& hooks() { return hooks_; }
+  PageParticipants& participants() { return participants_; }
 
   // MessageSink
   void onMessage(Message message) override;
@@ -54,14 +54,12 @@ class PlayerWindow final : public MessageSink {
   void onObjectTimer(const ObjectKey& key) override;
 
  private:
-  void ConnectInteraction();
-
   MessageLoop& loop_;
   PlayerServices& s_;
   Document doc_;
   FontCache fonts_;
   ExpressionEvaluator evaluator_;
-  PlayerHooks hooks_;
+  PageParticipants participants_;
   // The parts below reach each other through it; it only borrows them.
   PlayerContext ctx_;
   ScriptBridge scripts_{ctx_};

@@ -10,7 +10,7 @@
 #include "app/page_timers.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
-#include "app/player_hooks.h"
+#include "app/page_participant.h"
 #include "app/player_services.h"
 #include "app/script_bridge.h"
 #include "app/window_interaction.h"
@@ -238,14 +238,14 @@ void ProjectSession::openDocumentLater(std::string path, std::string page) {
 void ProjectSession::reopen() {
   p_.engine.clearStopRequest();
   if (reopenPath_.empty()) return;
-  PlayerHooks& hooks = p_.hooks;
-  if (hooks.prepareTransition && p_.doc.pages.currentPage) hooks.prepareTransition(*p_.doc.pages.currentPage);
+  PageParticipants& participants = p_.participants;
+  if (p_.doc.pages.currentPage) participants.prepareTransition(*p_.doc.pages.currentPage);
   p_.loop.killTimer(kTimerReopen);
   if (!(reopenLocal_ ? OpenDocumentFile(reopenPath_) : OpenDocument(reopenPath_))) return;
   KillPageTimers();
   if (!reopenPage_.empty()) p_.doc.pages.GoToPageNamed(reopenPage_, true, nullptr);
   p_.pageChange.pageStarted();
-  if (!hooks.transitionPlaying || !hooks.transitionPlaying()) p_.scripts.invalidateWindow();
+  if (!participants.transitionPlaying()) p_.scripts.invalidateWindow();
   p_.pageChange.enterPage(1);
   if (!p_.engine.stopRequested()) {
     reopenPath_.clear();
@@ -277,7 +277,7 @@ void ProjectSession::deleteObjectNow(const Message& m) {
   p_.engine.releaseObject(object);
   if (object.kind == ObjectKind::AnimatedGif) p_.timers.stopFrameTimer(object);
   p_.loop.killObjectTimers(&object);
-  if (p_.hooks.objectRemoved) p_.hooks.objectRemoved(*page, object);
+  p_.participants.each([&](PageParticipant& part) { part.objectRemoved(*page, object); });
   page->objects.erase(at);
 }
 

@@ -15,6 +15,8 @@
 #include "app/window_placement.h"
 #include "document/document.h"
 #include "document/object_operations.h"
+#include "input/fades.h"
+#include "render/child_view_region.h"
 #include "script/script_engine.h"
 #include "script/variable_store.h"
 #include "render/popup_menu_draw.h"
@@ -30,6 +32,15 @@ uint32_t HeldBit(MouseButton button) { return button == MouseButton::Right ? kRi
 
 WindowInteraction::WindowInteraction(PlayerContext& context) : p_(context), bubble_(context.fonts) {
   bubble_.setSize(10);
+  context.participants.add(*this);
+}
+
+void WindowInteraction::pageStarted(Page& page) { StoreEditBoxesVariables(page, *this); }
+
+void WindowInteraction::tick(const PageTick& tick) {
+  if (tick.timerId != kTimerFadePage && tick.timerId != kTimerFadeMasterPage && tick.timerId != kTimerFadeMasterLayer)
+    return;
+  StepFades(&p_.pageChange, tick.page, [this](PageObject& object) { p_.loop.invalidate(BoundingRect(object)); });
 }
 
 bool WindowInteraction::onInput(const InputEvent& e) {
@@ -238,7 +249,7 @@ bool WindowInteraction::swallowTypedKey(const InputEvent& e) {
   return swallow;
 }
 
-void WindowInteraction::paintOverlay(Canvas& canvas) {
+void WindowInteraction::paintOver(Canvas& canvas) {
   if (!menu_ || !menu_->open()) return;
   const std::vector<PopupMenuItem>& items = menu_->items();
   std::vector<MenuRow> rows;

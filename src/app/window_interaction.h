@@ -1,12 +1,14 @@
 #pragma once
 // The player window's side of the mouse, the keys, edit boxes (and their context menu)
 // and bubble help: it feeds window input to the router and carries out what the router
-// and the edit boxes decide.
+// and the edit boxes decide. It takes part in page changes (hover and press state,
+// fades, edit box variables) like every other page participant.
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "app/page_participant.h"
 #include "input/bubble_help.h"
 #include "input/cursors.h"
 #include "input/edit_box.h"
@@ -25,15 +27,14 @@ struct PlayerContext;
 // The window timer that shows a bubble once the pointer has rested.
 inline constexpr int32_t kTimerBubble = 701;
 
-class WindowInteraction final : public InteractionHost, public EditBoxHost {
+class WindowInteraction final : public PageParticipant, public InteractionHost, public EditBoxHost {
  public:
+  // Registers with the context's participants.
   explicit WindowInteraction(PlayerContext& context);
 
   // Mouse and key events of the window; true when the event was used.
   bool onInput(const InputEvent& event);
   void onBubbleTimer();
-  // What the window shows over the page: an open context menu.
-  void paintOverlay(Canvas& canvas);
   MouseRouter& router() { return router_; }
   CursorTable& cursorTable() { return cursors_; }
   // The kLeftButtonHeld / kRightButtonHeld bits of the buttons down now.
@@ -42,6 +43,16 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
   void focusEditBox(Page& page, PageObject& box);
   // A script set the box's text (its caption): the box's editing takes it.
   void editTextChanged(PageObject& box);
+
+  // PageParticipant
+  void pageStarted(Page& page) override;
+  void resetPage(Page& page) override { router_.resetPage(page); }
+  void objectRemoved(Page&, PageObject& object) override { router_.forgetObject(&object); }
+  void pageShownUnderPointer(Point pointer, uint32_t buttons) override { router_.move(pointer, buttons); }
+  // Fade steps.
+  void tick(const PageTick& tick) override;
+  // An open context menu.
+  void paintOver(Canvas& canvas) override;
 
   // InteractionHost
   CPageManager& pages() override;
