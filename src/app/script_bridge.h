@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "script/evaluator_host.h"
 #include "script/script_host.h"
 
 namespace ksx {
@@ -35,7 +34,7 @@ inline constexpr int32_t kBoxOk = 1, kBoxCancel = 2, kBoxAbort = 3, kBoxRetry = 
                          kBoxNo = 7, kBoxTryAgain = 10, kBoxContinue = 11;
 inline constexpr int32_t kBoxTimedOut = -1;
 
-class ScriptBridge final : public ScriptHost, public EvaluatorHost {
+class ScriptBridge final : public ScriptHost {
  public:
   explicit ScriptBridge(PlayerContext& context) : p_(context) {}
 
@@ -66,15 +65,15 @@ class ScriptBridge final : public ScriptHost, public EvaluatorHost {
   void invalidateWindow() override;
   PumpResult pumpMessages() override;
   void notePageChange() override { pageChangeFlag_ = true; }
-  // The player's own warning box, titled with the program's name.
-  void showMessage(std::string_view text) override;
   bool askYesNo(std::string_view text) override;
   void closeWindow() override;
+
+  // EvaluatorHost
+  // The player's own warning box, titled with the program's name.
+  void showMessage(std::string_view text) override;
   std::string expandPath(std::string_view text) override;
   // Traced once per run and name.
   void unsupported(std::string_view what) override;
-
-  // EvaluatorHost
   std::optional<std::string> resolveFile(std::string_view documentPath) override;
   std::string currentObject() override;
   double windowMetric(WindowMetric metric) override;

@@ -109,7 +109,7 @@ bool WindowInteraction::onKey(const InputEvent& e) {
 
 CPageManager& WindowInteraction::pages() { return p_.doc.pages; }
 
-void WindowInteraction::runObjectScript(Page& page, PageObject& object, int slot) {
+void WindowInteraction::runScript(Page& page, PageObject& object, int slot) {
   p_.scripts.runScript(object.script(slot), page, &object);
 }
 

@@ -27,7 +27,7 @@ struct PlayerContext;
 // The window timer that shows a bubble once the pointer has rested.
 inline constexpr int32_t kTimerBubble = 701;
 
-class WindowInteraction final : public PageParticipant, public InteractionHost, public EditBoxHost {
+class WindowInteraction final : public PageParticipant, public InteractionHost {
  public:
   // Registers with the context's participants.
   explicit WindowInteraction(PlayerContext& context);
@@ -56,9 +56,6 @@ class WindowInteraction final : public PageParticipant, public InteractionHost, 
 
   // InteractionHost
   CPageManager& pages() override;
-  void runObjectScript(Page& page, PageObject& object, int slot) override;
-  void invalidate(const Rect& rect) override;
-  void invalidateWindow() override;
   void setHidden(Page& page, PageObject& object, bool hidden) override;
   void startFadeTimer(int32_t timerId) override;
   void startParagraphRepeat() override;
@@ -69,7 +66,6 @@ class WindowInteraction final : public PageParticipant, public InteractionHost, 
   void minimiseWindow() override;
   void openDocument(std::string_view document, std::string_view startPage) override;
   uint32_t launch(int32_t mode, std::string_view target, std::string_view parameters) override;
-  void setNumber(std::string_view variable, double value) override;
   void showInObjectNamed(std::string_view name, std::string_view text) override;
   void cancelIdleTimer() override;
   void captureMouse(bool capture) override;
@@ -92,9 +88,12 @@ class WindowInteraction final : public PageParticipant, public InteractionHost, 
   int32_t plugInMouseLevel(PageObject& plugIn) override;
   void plugInMouse(PageObject& plugIn, PlugInMouse event, Point relative) override;
 
-  // EditBoxHost (setNumber, runScript and invalidation are shared with the router's)
+  // EditBoxHost
   void setText(std::string_view variable, std::string_view text) override;
-  void runScript(Page& page, PageObject& object, int slot) override { runObjectScript(page, object, slot); }
+  void setNumber(std::string_view variable, double value) override;
+  void runScript(Page& page, PageObject& object, int slot) override;
+  void invalidate(const Rect& rect) override;
+  void invalidateWindow() override;
   void updateNow() override;
   Clipboard& clipboard() override;
 

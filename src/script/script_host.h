@@ -1,12 +1,14 @@
 #pragma once
-// What the script engine needs from the player window: its document, repainting, the
-// message pump that keeps the window alive during long runs, boxes, and a place to
-// report commands this player does not do yet. Command families that act on the
-// player reach it through the player's context instead.
+// What the script engine needs from the player window beyond what its expressions
+// need (path macros, message boxes, the report of what this player does not do yet):
+// its document, repainting, the message pump that keeps the window alive during long
+// runs and the Yes/No box. Command families that act on the player reach it through
+// the player's context instead.
 #include <string>
 #include <string_view>
 
 #include "base/geometry.h"
+#include "script/evaluator_host.h"
 
 namespace ksx {
 
@@ -19,10 +21,8 @@ enum class PumpResult {
   Quit,         // the player is closing (or a headless run reached its end)
 };
 
-class ScriptHost {
+class ScriptHost : public EvaluatorHost {
  public:
-  virtual ~ScriptHost() = default;
-
   // False once the window is gone: nothing runs any more.
   virtual bool windowExists() { return true; }
   // The loaded document's pages; none while no document is loaded.
@@ -38,16 +38,10 @@ class ScriptHost {
   // Raises the page-change flag, as a page change does: pumps in progress report it.
   virtual void notePageChange() = 0;
 
-  virtual void showMessage(std::string_view text) = 0;
   // A Yes/No box; true for Yes.
   virtual bool askYesNo(std::string_view text) = 0;
   // The OK action of the window: the player closes.
   virtual void closeWindow() = 0;
-
-  // Path macros replaced, for file-name arguments.
-  virtual std::string expandPath(std::string_view text) { return std::string(text); }
-  // A command this player does not do yet reached the dispatcher.
-  virtual void unsupported(std::string_view commandName) = 0;
 };
 
 }  // namespace ksx
