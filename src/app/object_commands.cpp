@@ -264,8 +264,6 @@ constexpr PlayerCommandRow kCommands[] = {
 
 }  // namespace
 
-void RegisterObjectCommands(CommandDispatch& dispatch, PlayerContext& player) {
-  AddPlayerCommands(dispatch, player, kCommands);
-}
+std::span<const PlayerCommandRow> ObjectCommands() { return kCommands; }
 
 }  // namespace ksx

@@ -73,8 +73,6 @@ constexpr PlayerCommandRow kCommands[] = {
 
 }  // namespace
 
-void RegisterPageCommands(CommandDispatch& dispatch, PlayerContext& player) {
-  AddPlayerCommands(dispatch, player, kCommands);
-}
+std::span<const PlayerCommandRow> PageCommands() { return kCommands; }
 
 }  // namespace ksx

@@ -11,11 +11,9 @@ void AddPlayerCommands(CommandDispatch& dispatch, PlayerContext& player, std::sp
 
 void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player) {
   RegisterFlowCommands(dispatch);
-  RegisterObjectCommands(dispatch, player);
-  RegisterPageCommands(dispatch, player);
-  RegisterWindowCommands(dispatch, player);
-  RegisterTimingCommands(dispatch, player);
-  RegisterSystemCommands(dispatch, player);
+  for (std::span<const PlayerCommandRow> family :
+       {ObjectCommands(), PageCommands(), WindowCommands(), TimingCommands(), SystemCommands()})
+    AddPlayerCommands(dispatch, player, family);
   RegisterAudioCommands(dispatch);
   RegisterImageCommands(dispatch, player);
 }

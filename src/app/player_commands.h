@@ -25,18 +25,19 @@ void AddPlayerCommands(CommandDispatch& dispatch, PlayerContext& player, std::sp
 // Every family below, and the engine's and the inert audio ones.
 void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player);
 
+// The families' rows.
 // Hide, Show, Invert, MoveObject, MoveTo, ReorderObject, DisplayValue, LoadText,
 // AGifPlay, AGifStop, AGifReset, DeleteObject.
-void RegisterObjectCommands(CommandDispatch& dispatch, PlayerContext& player);
+std::span<const PlayerCommandRow> ObjectCommands();
 // FirstPage, LastPage, NextPage, PrevPage, Page, RunScript, RunScriptCode, RunKSD.
-void RegisterPageCommands(CommandDispatch& dispatch, PlayerContext& player);
+std::span<const PlayerCommandRow> PageCommands();
 // Exit, Maximize, Minimize, Restore, Message, MessageEx, Refresh.
-void RegisterWindowCommands(CommandDispatch& dispatch, PlayerContext& player);
+std::span<const PlayerCommandRow> WindowCommands();
 // PageTimer, ExitTimer, ScriptTimer, Pause.
-void RegisterTimingCommands(CommandDispatch& dispatch, PlayerContext& player);
+std::span<const PlayerCommandRow> TimingCommands();
 // Run, SysCommand, InstallFont.
-void RegisterSystemCommands(CommandDispatch& dispatch, PlayerContext& player);
-// ScrollImageView, ZoomImageView, ResizeImage, RotateImageTo, RotateImageRel,
+std::span<const PlayerCommandRow> SystemCommands();
+// Registers ScrollImageView, ZoomImageView, ResizeImage, RotateImageTo, RotateImageRel,
 // RestoreImage, SetImageOrigin, ImageOpacity, UseImageBkgColor, SetImageBkgColor,
 // ReplaceImage.
 void RegisterImageCommands(CommandDispatch& dispatch, PlayerContext& player);

@@ -105,8 +105,6 @@ constexpr PlayerCommandRow kCommands[] = {
 
 }  // namespace
 
-void RegisterSystemCommands(CommandDispatch& dispatch, PlayerContext& player) {
-  AddPlayerCommands(dispatch, player, kCommands);
-}
+std::span<const PlayerCommandRow> SystemCommands() { return kCommands; }
 
 }  // namespace ksx

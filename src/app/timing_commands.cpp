@@ -58,8 +58,6 @@ constexpr PlayerCommandRow kCommands[] = {
 
 }  // namespace
 
-void RegisterTimingCommands(CommandDispatch& dispatch, PlayerContext& player) {
-  AddPlayerCommands(dispatch, player, kCommands);
-}
+std::span<const PlayerCommandRow> TimingCommands() { return kCommands; }
 
 }  // namespace ksx

@@ -115,8 +115,6 @@ constexpr PlayerCommandRow kCommands[] = {
 
 }  // namespace
 
-void RegisterWindowCommands(CommandDispatch& dispatch, PlayerContext& player) {
-  AddPlayerCommands(dispatch, player, kCommands);
-}
+std::span<const PlayerCommandRow> WindowCommands() { return kCommands; }
 
 }  // namespace ksx
