@@ -12,6 +12,7 @@
 namespace ksx {
 
 class Canvas;
+struct InputEvent;
 struct Page;
 struct PageObject;
 
@@ -57,6 +58,9 @@ class PageParticipant {
   virtual void moveHostedViews(Page&, PageObject&) {}
   // Paints what lies over the page (child views, menus) after the page was painted.
   virtual void paintOver(Canvas&) {}
+  // Views over the page get the window's input before the page does: true when this
+  // part used the event, which then goes no further.
+  virtual bool takeInput(const InputEvent&) { return false; }
 };
 
 // The window's parts in the order they registered; each call goes to all of them.
@@ -72,6 +76,12 @@ class PageParticipants {
   bool prepareTransition(Page& leaving) {
     for (PageParticipant* participant : list_)
       if (participant->prepareTransition(leaving)) return true;
+    return false;
+  }
+  // The first part that uses the event ends its way.
+  bool takeInput(const InputEvent& event) {
+    for (PageParticipant* participant : list_)
+      if (participant->takeInput(event)) return true;
     return false;
   }
   bool transitionPlaying() const {

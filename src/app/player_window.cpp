@@ -77,7 +77,7 @@ void PlayerWindow::onMessage(Message m) {
 void PlayerWindow::onInput(const InputEvent& event) {
   // The user did something: an idle page timer does not fire.
   if (IsUserInput(event.kind)) timers_.cancelIfIdle();
-  if (interaction_.onInput(event)) return;
+  if (participants_.takeInput(event) || interaction_.onInput(event)) return;
   switch (event.kind) {
     case InputKind::CloseRequest:
       session_.RequestClose();

@@ -1,5 +1,11 @@
 // The parts registered with the window hear of page changes, objects, ticks and hosted
-// views in order, may take a page change over with a transition, and paint over the page.
+// views in order, may take a page change over with a transition, paint over the page and
+// get the input before it.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "player_fixture.h"
 #include "render/canvas.h"
 
@@ -50,6 +56,11 @@ class Recorder final : public PageParticipant {
   void paintOver(Canvas& canvas) override {
     if (painted) canvas.fillRect(*painted, 0x0000FF);  // red, as the canvas spells it
   }
+  // Takes what falls on its view.
+  bool takeInput(const InputEvent& event) override {
+    note("input");
+    return painted && painted->contains({event.x, event.y});
+  }
 
   bool takesTransitions = false;
   std::optional<Rect> painted;
@@ -90,6 +101,8 @@ TEST_F(ParticipantsTest, APageChangeReachesEveryPartInTheOrderTheyRegistered) {
   RunFor(10);
   ASSERT_EQ(CurrentPage(), "Two");
   EXPECT_EQ(Take(), (std::vector<std::string>{
+                        "1 input", "2 input",  // the press
+                        "1 input", "2 input",  // the release, which changes the page
                         "1 transition from One", "2 transition from One", "1 close One::Box", "2 close One::Box",
                         "1 close One::Go", "2 close One::Go", "1 reset One", "2 reset One", "1 start Two::Note",
                         "2 start Two::Note", "1 started Two", "2 started Two", "1 pointer 20,85", "2 pointer 20,85"}));
@@ -151,6 +164,31 @@ TEST_F(ParticipantsTest, WhatAPartPaintsLiesOverThePage) {
   window_->context().scripts.invalidateWindow();
   EXPECT_EQ(Pixel(5, 5), kRed);
   EXPECT_EQ(Pixel(15, 5), kWhite);
+}
+
+TEST_F(ParticipantsTest, AViewOverThePageTakesTheMouseBeforeThePage) {
+  struct Case {
+    std::optional<Rect> view;  // of the first part
+    const char* page;          // after a click on the page's Go button
+    std::vector<std::string> offered;  // the press and the release
+  };
+  const Case cases[] = {
+      {std::nullopt, "Two", {"1 input", "2 input", "1 input", "2 input"}},
+      {Rect{0, 70, 100, 100}, "One", {"1 input", "1 input"}},
+      {Rect{100, 70, 200, 100}, "Two", {"1 input", "2 input", "1 input", "2 input"}},  // a view elsewhere
+  };
+  for (const Case& c : cases) {
+    first_.painted = c.view;
+    StartWithRecorders(kProject);
+    Take();
+    ClickAfter(1, 20, 85);
+    RunFor(10);
+    EXPECT_EQ(CurrentPage(), c.page);
+    std::vector<std::string> offered;
+    for (const std::string& line : Take())
+      if (line.ends_with(" input")) offered.push_back(line);
+    EXPECT_EQ(offered, c.offered);
+  }
 }
 
 }  // namespace
