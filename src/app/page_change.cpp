@@ -255,9 +255,7 @@ void PageChange::resetTransientState(Page& page) {
   resetPage(page);
 }
 
-void PageChange::runScript(const Script& script, Page& page, PageObject* owner) {
-  p_.scripts.runScript(script, page, owner);
-}
+void PageChange::runExitScript(Page& page) { p_.scripts.runScript(page.exitScript, page, nullptr); }
 
 void PageChange::cancelFade(Page& page, PageObject& object) { CancelFade(page, object); }
 void PageChange::setTimer(int32_t id, int32_t ms) { p_.loop.setTimer(id, ms); }

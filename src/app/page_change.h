@@ -54,7 +54,7 @@ class PageChange final : public PageHost {
   void closePage(Page& page) override;
   void releaseBackgroundCache(Page& page) override;
   void resetTransientState(Page& page) override;
-  void runScript(const Script& script, Page& page, PageObject* owner) override;
+  void runExitScript(Page& page) override;
   void cancelFade(Page& page, PageObject& object) override;
   void setTimer(int32_t id, int32_t ms) override;
   void killTimer(int32_t id) override;
