@@ -19,6 +19,7 @@
 #include "bench_main.h"
 #include "input/hit_test.h"
 #include "input/mouse_router.h"
+#include "platform/headless/headless_clipboard.h"
 #include "render/object_pictures.h"
 
 namespace {
@@ -156,7 +157,7 @@ class QuietHost final : public InteractionHost {
  public:
   explicit QuietHost(CPageManager& pages) : pages_(pages) {}
   CPageManager& pages() override { return pages_; }
-  void runObjectScript(Page&, PageObject&, int) override {}
+  void runScript(Page&, PageObject&, int) override {}
   void invalidate(const Rect& rect) override { repainted_ += rect.left; }
   void invalidateWindow() override {}
   void setHidden(Page&, PageObject&, bool) override {}
@@ -191,11 +192,15 @@ class QuietHost final : public InteractionHost {
   void hideBubble() override {}
   int32_t plugInMouseLevel(PageObject&) override { return 0; }
   void plugInMouse(PageObject&, PlugInMouse, Point) override {}
+  void setText(std::string_view, std::string_view) override {}
+  void updateNow() override {}
+  Clipboard& clipboard() override { return clipboard_; }
   int64_t repainted() const { return repainted_; }
 
  private:
   CPageManager& pages_;
   CursorTable cursors_;
+  HeadlessClipboard clipboard_;
   int64_t repainted_ = 0;
 };
 

@@ -1,4 +1,7 @@
-#include "app/image_commands.h"
+#include "app/player_app.h"
+#include "app/player_commands.h"
+#include "app/player_context.h"
+#include "app/script_bridge.h"
 
 #include <array>
 #include <filesystem>
@@ -77,19 +80,18 @@ CommandResult RunImageCommand(CommandContext& c, const ImageCommand& command) {
   return CommandResult::Continue;
 }
 
-CommandResult Replace(CommandContext& c) {
+CommandResult Replace(CommandContext& c, PlayerContext& p) {
   PageObject* object = c.object;
   if (!object) return CommandResult::Continue;
   const ObjectKind kind = object->kind;
   if (kind != ObjectKind::Image && kind != ObjectKind::HotSpot && kind != ObjectKind::ShapedHotSpot)
     return CommandResult::Continue;
   const std::string name = c.fileName();
-  EvaluatorHost* files = c.engine.evaluator().owner();
-  const std::optional<std::string> path = name.empty() || !files ? std::nullopt : files->resolveFile(name);
+  const std::optional<std::string> path = name.empty() ? std::nullopt : p.app.resolve(name);
   const std::filesystem::path file = path ? std::filesystem::path(*path) : std::filesystem::path();
   const ReplaceImageResult result = ReplaceImage(*object, name, file);
   if (result.error) {
-    c.engine.host().showMessage(*result.error);
+    p.scripts.showMessage(*result.error);
     return CommandResult::Continue;
   }
   c.addDirty(result.invalidate);
@@ -98,10 +100,11 @@ CommandResult Replace(CommandContext& c) {
 
 }  // namespace
 
-void RegisterImageCommands(CommandDispatch& dispatch) {
+void RegisterImageCommands(CommandDispatch& dispatch, PlayerContext& player) {
   for (const ImageCommand& command : kCommands)
     dispatch.add(command.name, [&command](CommandContext& c) { return RunImageCommand(c, command); });
-  dispatch.add("ReplaceImage", Replace);
+  static constexpr PlayerCommandRow kReplace[] = {{"ReplaceImage", Replace}};
+  AddPlayerCommands(dispatch, player, kReplace);
 }
 
 }  // namespace ksx

@@ -1,6 +1,10 @@
 #include "app/links.h"
 
+#include "app/page_change.h"
+#include "app/player_context.h"
+#include "app/script_bridge.h"
 #include "base/ansi.h"
+#include "document/document.h"
 
 namespace ksx {
 namespace {
@@ -45,6 +49,28 @@ Link ParseLink(std::string_view text) {
     else take("scriptcode0:", LinkKind::ScriptCode);
   }
   return link;
+}
+
+void FollowLink(PlayerContext& player, std::string_view text) {
+  const Link link = ParseLink(text);
+  switch (link.kind) {
+    case LinkKind::Page:
+      player.pageChange.changePage(link.pageKind, link.rest);
+      break;
+    case LinkKind::Script: {
+      CPageManager& pages = player.doc.pages;
+      PageObject* object = link.rest.find("::", 1) != std::string::npos ? pages.FindObject(link.rest)
+                           : pages.currentPage                           ? pages.currentPage->find(link.rest, true)
+                                                                         : nullptr;
+      if (object) player.scripts.runScript(object->script(2), *pages.PageOf(object), object);
+      break;
+    }
+    case LinkKind::ScriptCode:
+      player.scripts.runScriptText(link.rest, link.showMessages);
+      break;
+    case LinkKind::None:
+      break;
+  }
 }
 
 }  // namespace ksx

@@ -9,6 +9,8 @@
 
 namespace ksx {
 
+struct PlayerContext;
+
 enum class LinkKind { None, Page, Script, ScriptCode };
 
 struct Link {
@@ -24,5 +26,9 @@ std::string DecodeLinkText(std::string_view text);
 
 // The prefix is matched ignoring letter case; the rest keeps its letters.
 Link ParseLink(std::string_view link);
+
+// What a link handed over with PM_OPENLINK does: a page change, an object's main script
+// (the page qualified or on the current page), or script text run once.
+void FollowLink(PlayerContext& player, std::string_view text);
 
 }  // namespace ksx

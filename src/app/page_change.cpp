@@ -5,12 +5,15 @@
 
 #include "app/message_loop.h"
 #include "app/page_timers.h"
-#include "app/player_hooks.h"
+#include "app/player_app.h"
+#include "app/player_context.h"
+#include "app/page_participant.h"
+#include "app/player_services.h"
+#include "app/script_bridge.h"
 #include "base/ansi.h"
 #include "base/numbers.h"
 #include "document/document.h"
-#include "document/page_host.h"
-#include "platform/trace_sink.h"
+#include "input/fades.h"
 #include "render/animated_gif_draw.h"
 #include "codecs/bmp_decoder.h"
 #include "codecs/jpeg_decoder.h"
@@ -52,41 +55,40 @@ bool NeedsVisibleWindow(const Script& script) {
   });
 }
 
-PageChange::PageChange(Parts parts, PageTimers& timers) : p_(std::move(parts)), timers_(timers) {}
-
 void PageChange::leaveTimers(bool keepMasterTimers) {
-  timers_.cancelPending();
-  timers_.killScriptTimers(keepMasterTimers);
+  p_.timers.cancelPending();
+  p_.timers.killScriptTimers(keepMasterTimers);
 }
 
 bool PageChange::prepareTransition() {
   Page* page = p_.doc.pages.currentPage;
-  if (page && page->transitionEffect > 0 && !TransitionSupported(page->transitionEffect) && p_.unsupported)
-    p_.unsupported(UnsupportedTransitionName(page->transitionEffect));
-  return page && p_.hooks.prepareTransition && p_.hooks.prepareTransition(*page);
+  if (page && page->transitionEffect > 0 && !TransitionSupported(page->transitionEffect))
+    p_.scripts.unsupported(UnsupportedTransitionName(page->transitionEffect));
+  return page && p_.participants.prepareTransition(*page);
 }
 
-bool PageChange::transitionPlaying() const { return p_.hooks.transitionPlaying && p_.hooks.transitionPlaying(); }
+bool PageChange::transitionPlaying() const { return p_.participants.transitionPlaying(); }
 
 bool PageChange::changePage(int32_t kind, std::string_view name, std::optional<Point> pointer, uint32_t mouseFlags) {
-  p_.notePageChange();
+  p_.scripts.notePageChange();
   leaveTimers(true);
   prepareTransition();
   CPageManager& pages = p_.doc.pages;
   Page* left = pages.currentPage;
   bool changed = false;
   if (kind == kPageByName) {
-    changed = pages.GoToPageNamed(name, true, &p_.pageHost);
+    changed = pages.GoToPageNamed(name, true, this);
   } else if (kind >= 0 && kind <= 3) {
-    changed = pages.GoToPage(PageStep(kind), &p_.pageHost);
+    changed = pages.GoToPage(PageStep(kind), this);
   }
   // The exit script ran in between; only a page that is still there is touched.
-  if (changed && HoldsPage(pages, left) && p_.hooks.resetInteraction) p_.hooks.resetInteraction(*left);
+  if (changed && HoldsPage(pages, left)) resetPage(*left);
   // A page that was not left was closed all the same: it starts again.
   pageStarted();
   if (!transitionPlaying()) {
-    if (pointer && pointer->y >= 0 && p_.hooks.rehover) p_.hooks.rehover(*pointer, mouseFlags);
-    p_.invalidateWindow();
+    if (pointer && pointer->y >= 0)
+      p_.participants.each([&](PageParticipant& part) { part.pageShownUnderPointer(*pointer, mouseFlags); });
+    p_.scripts.invalidateWindow();
   }
   if (changed) enterPage(1);
   return changed;
@@ -94,14 +96,14 @@ bool PageChange::changePage(int32_t kind, std::string_view name, std::optional<P
 
 bool PageChange::goToPageByCommand(std::string_view name) {
   if (name.empty()) return false;
-  p_.notePageChange();
+  p_.scripts.notePageChange();
   leaveTimers(false);
   CPageManager& pages = p_.doc.pages;
   Page* left = pages.currentPage;
-  if (!pages.GoToPageNamed(name, true, &p_.pageHost)) return false;
-  if (HoldsPage(pages, left) && p_.hooks.resetInteraction) p_.hooks.resetInteraction(*left);
+  if (!pages.GoToPageNamed(name, true, this)) return false;
+  if (HoldsPage(pages, left)) resetPage(*left);
   pageStarted();
-  if (!transitionPlaying()) p_.invalidateWindow();
+  if (!transitionPlaying()) p_.scripts.invalidateWindow();
   enterPage(1);
   return true;
 }
@@ -110,12 +112,12 @@ bool PageChange::showNamedPage(std::string_view name) {
   prepareTransition();
   CPageManager& pages = p_.doc.pages;
   Page* left = pages.currentPage;
-  if (!pages.GoToPageNamed(name, true, &p_.pageHost)) return false;
+  if (!pages.GoToPageNamed(name, true, this)) return false;
   // Waits in progress end as they do for every other page change.
-  p_.notePageChange();
-  if (HoldsPage(pages, left) && p_.hooks.resetInteraction) p_.hooks.resetInteraction(*left);
+  p_.scripts.notePageChange();
+  if (HoldsPage(pages, left)) resetPage(*left);
   pageStarted();
-  if (!transitionPlaying()) p_.invalidateWindow();
+  if (!transitionPlaying()) p_.scripts.invalidateWindow();
   enterPage(1);
   return true;
 }
@@ -123,7 +125,7 @@ bool PageChange::showNamedPage(std::string_view name) {
 void PageChange::restartPage() {
   pageStarted();
   enterPage(1);
-  p_.invalidateWindow();
+  p_.scripts.invalidateWindow();
 }
 
 void PageChange::pageStarted() {
@@ -131,17 +133,17 @@ void PageChange::pageStarted() {
   Page* page = pages.currentPage;
   if (!page) return;
   if (page != tracedPage_) {
-    p_.trace.record("page", {{"name", page->name}});
+    p_.services.trace.record("page", {{"name", page->name}});
     tracedPage_ = page;
   }
   if (!pages.mastersStarted) {
     pages.mastersStarted = true;
     reportUnsupportedKinds(*pages.masterPage);
     reportUnsupportedKinds(*pages.masterLayer);
-    if (p_.hooks.startMasters) {
-      p_.hooks.startMasters(*pages.masterPage);
-      p_.hooks.startMasters(*pages.masterLayer);
-    }
+    p_.participants.each([&](PageParticipant& part) {
+      part.startMasters(*pages.masterPage);
+      part.startMasters(*pages.masterLayer);
+    });
   }
   reportUnsupportedKinds(*page);
   // By position: what a kind's start does must not shift the walk.
@@ -154,18 +156,18 @@ void PageChange::pageStarted() {
   showInObject("CBK_PageName", page->name);
   const double error = p_.variables.getNumber("CBK_Error").value_or(0);
   showInObject("CBK_Error", std::to_string(SaturateTo<int32_t>(error)));
-  showInObject("CBK_AppFileName", p_.exeFileName ? p_.exeFileName() : std::string());
-  if (p_.hooks.copyEditBoxes) p_.hooks.copyEditBoxes();
+  showInObject("CBK_AppFileName", p_.app.exeFileName);
+  p_.participants.each([&](PageParticipant& part) { part.pageStarted(*page); });
 }
 
 void PageChange::startObject(Page& page, PageObject& object) {
   switch (object.kind) {
     case ObjectKind::AnimatedGif:
       // Only auto-play animations move on their own; the others wait for AGifPlay.
-      if (object.hidden == 0 && object.style2 != 0) timers_.startFrameTimer(object, StartInterval(object));
+      if (object.hidden == 0 && object.style2 != 0) p_.timers.startFrameTimer(object, StartInterval(object));
       break;
     case ObjectKind::Effect:
-      if (object.hidden == 0) p_.pageHost.setTimer(kTimerEffects, object.param2);
+      if (object.hidden == 0) setTimer(kTimerEffects, object.param2);
       break;
     case ObjectKind::Image:
       if (object.param2 == 1) loadLinkedImage(object);
@@ -173,20 +175,21 @@ void PageChange::startObject(Page& page, PageObject& object) {
     default:
       break;
   }
-  if (p_.hooks.startObject) p_.hooks.startObject(page, object);
+  p_.participants.each([&](PageParticipant& part) { part.startObject(page, object); });
 }
 
 // Hidden objects, media and timers are never painted: what they miss is told when
 // their page starts.
 void PageChange::reportUnsupportedKinds(const Page& page) {
-  if (!p_.unsupported) return;
   for (const auto& object : page.objects)
-    if (!ObjectKindSupported(object->kind)) p_.unsupported(ObjectKindLabel(object->kind));
+    if (!ObjectKindSupported(object->kind)) p_.scripts.unsupported(ObjectKindLabel(object->kind));
 }
 
 void PageChange::loadLinkedImage(PageObject& object) {
-  if (object.caption.empty() || !p_.linkedImage) return;
-  const auto file = p_.linkedImage(object.caption);
+  if (object.caption.empty()) return;
+  PlayerApp& app = p_.app;
+  const auto file =
+      app.resolve(app.expandPath("<SrcDir>") + "\\" + p_.doc.pages.imagesFolderName + "\\" + object.caption);
   if (!file) return;
   std::optional<PixelBuffer> picture = EndsWithBmp(object.caption) ? LoadBmpFile(*file) : LoadJpegFile(*file);
   if (!picture || picture->width <= 0 || picture->height <= 0) return;
@@ -205,7 +208,7 @@ void PageChange::closePage(Page& page) {
     PageObject& object = *page.objects[i];
     switch (object.kind) {
       case ObjectKind::AnimatedGif:
-        timers_.stopFrameTimer(object);
+        p_.timers.stopFrameTimer(object);
         break;
       case ObjectKind::TimerObject:
         if (!IsPlayerTimer(object.param4)) p_.loop.killTimer(object.param4);
@@ -217,7 +220,7 @@ void PageChange::closePage(Page& page) {
       default:
         break;
     }
-    if (p_.hooks.closeObject) p_.hooks.closeObject(page, object);
+    p_.participants.each([&](PageParticipant& part) { part.closeObject(page, object); });
   }
   p_.loop.killTimer(kTimerEffects);
 }
@@ -228,14 +231,14 @@ void PageChange::enterPage(int64_t delayMs) {
   if (NeedsVisibleWindow(page->enterScript)) {
     p_.loop.setTimer(kTimerEnterScript, delayMs);
   } else {
-    p_.pageHost.runScript(page->enterScript, *page, nullptr);
+    p_.scripts.runScript(page->enterScript, *page, nullptr);
   }
 }
 
 void PageChange::enterScriptTick() {
-  if (!p_.windowVisible()) return;
+  if (!p_.services.display.isVisible()) return;
   p_.loop.killTimer(kTimerEnterScript);
-  if (Page* page = p_.doc.pages.currentPage) p_.pageHost.runScript(page->enterScript, *page, nullptr);
+  if (Page* page = p_.doc.pages.currentPage) p_.scripts.runScript(page->enterScript, *page, nullptr);
 }
 
 void PageChange::showInObject(std::string_view name, const std::string& text) {
@@ -243,6 +246,35 @@ void PageChange::showInObject(std::string_view name, const std::string& text) {
   if (!object) return;
   object->caption = text;
   p_.loop.invalidate(object->rect);
+}
+
+void PageChange::releaseBackgroundCache(Page& page) { page.cachedBackground.reset(); }
+
+void PageChange::resetTransientState(Page& page) {
+  page.cachedBackground.reset();
+  resetPage(page);
+}
+
+void PageChange::runExitScript(Page& page) { p_.scripts.runScript(page.exitScript, page, nullptr); }
+
+void PageChange::cancelFade(Page& page, PageObject& object) { CancelFade(page, object); }
+void PageChange::setTimer(int32_t id, int32_t ms) { p_.loop.setTimer(id, ms); }
+void PageChange::killTimer(int32_t id) { p_.loop.killTimer(id); }
+
+void PageChange::startFrameTimer(PageObject& animation) {
+  p_.timers.startFrameTimer(animation, StartInterval(animation));
+}
+
+void PageChange::showHostedWindows(Page& page, PageObject& object, bool visible) {
+  p_.participants.each([&](PageParticipant& part) { part.showHostedViews(page, object, visible); });
+}
+
+void PageChange::moveHostedWindows(Page& page, PageObject& object) {
+  p_.participants.each([&](PageParticipant& part) { part.moveHostedViews(page, object); });
+}
+
+void PageChange::resetPage(Page& page) {
+  p_.participants.each([&](PageParticipant& part) { part.resetPage(page); });
 }
 
 }  // namespace ksx

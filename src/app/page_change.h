@@ -4,26 +4,18 @@
 // the CBK_ objects) and its enter script runs, at once or, when it needs a visible
 // window, on timer 105. Script commands, links, click actions and timers all come here.
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/geometry.h"
+#include "document/page_host.h"
 
 namespace ksx {
 
-class MessageLoop;
-class ScriptEngine;
-class VariableStore;
-class PageHost;
-class PageTimers;
-class TraceSink;
-struct Document;
 struct Page;
 struct PageObject;
-struct PlayerHooks;
+struct PlayerContext;
 struct Script;
 
 // Kind of a page change by position; -1 picks the page by name.
@@ -33,27 +25,9 @@ inline constexpr int32_t kPageByName = -1;
 // waits until the window shows.
 bool NeedsVisibleWindow(const Script& script);
 
-class PageChange {
+class PageChange final : public PageHost {
  public:
-  struct Parts {
-    MessageLoop& loop;
-    Document& doc;
-    ScriptEngine& engine;
-    VariableStore& variables;
-    PageHost& pageHost;
-    PlayerHooks& hooks;
-    TraceSink& trace;
-    std::function<void()> notePageChange;  // pumps in progress report a page change
-    std::function<bool()> windowVisible;
-    std::function<void()> invalidateWindow;
-    std::function<std::string()> exeFileName;
-    // Where the linked picture named `caption` lies on this machine; none when nowhere.
-    std::function<std::optional<std::filesystem::path>(std::string_view caption)> linkedImage;
-    // An object kind or a transition this player does not do yet came into play.
-    std::function<void(std::string_view what)> unsupported;
-  };
-
-  PageChange(Parts parts, PageTimers& timers);
+  explicit PageChange(PlayerContext& context) : p_(context) {}
 
   // ChangePage: kind 0 first, 1 last, 2 previous, 3 next, kPageByName by `name`
   // (letter case ignored). `pointer` is where the mouse was when a click changed the
@@ -69,25 +43,36 @@ class PageChange {
 
   void pageStarted();
   void enterPage(int64_t delayMs);
-  // Leaving a page: frame, timer-object and effect timers stop, objects close, linked
-  // pictures are let go.
-  void closePage(Page& page);
   // Timer 105: the waiting enter script runs once the window shows.
   void enterScriptTick();
   // A new document replaced the pages: its first page is traced as entered.
   void documentReplaced() { tracedPage_ = nullptr; }
 
+  // PageHost: the run-time side of the page and object operations.
+  // Leaving a page: frame, timer-object and effect timers stop, objects close, linked
+  // pictures are let go.
+  void closePage(Page& page) override;
+  void releaseBackgroundCache(Page& page) override;
+  void resetTransientState(Page& page) override;
+  void runExitScript(Page& page) override;
+  void cancelFade(Page& page, PageObject& object) override;
+  void setTimer(int32_t id, int32_t ms) override;
+  void killTimer(int32_t id) override;
+  void startFrameTimer(PageObject& animation) override;
+  void showHostedWindows(Page& page, PageObject& object, bool visible) override;
+  void moveHostedWindows(Page& page, PageObject& object) override;
+
  private:
   void leaveTimers(bool keepMasterTimers);
   bool prepareTransition();
   bool transitionPlaying() const;
+  void resetPage(Page& page);
   void startObject(Page& page, PageObject& object);
   void reportUnsupportedKinds(const Page& page);
   void loadLinkedImage(PageObject& object);
   void showInObject(std::string_view name, const std::string& text);
 
-  Parts p_;
-  PageTimers& timers_;
+  PlayerContext& p_;
   const Page* tracedPage_ = nullptr;
 };
 

@@ -4,12 +4,17 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 
 #include "app/message_loop.h"
 #include "app/page_change.h"
-#include "app/player_hooks.h"
+#include "app/player_context.h"
+#include "app/page_participant.h"
+#include "app/project_session.h"
+#include "app/script_bridge.h"
 #include "base/ansi.h"
+#include "document/document.h"
 #include "document/object_operations.h"
 #include "document/page_manager.h"
 #include "render/animated_gif_draw.h"
@@ -80,23 +85,42 @@ class TimeFormatter {
   bool utf8_ = false;
 };
 
-}  // namespace
+// The local time the clock objects show, and whether month and day names follow the
+// user's language.
+struct ClockReading {
+  std::tm time{};
+  bool userLocale = false;
+};
 
-PageTimers::PageTimers(Parts parts, PageChange& pageChange) : p_(std::move(parts)), pageChange_(pageChange) {}
+// Headless runs repeat exactly: their clock objects show a fixed day, Monday 1 January
+// 2001, from midnight on, in the neutral language.
+ClockReading ReadClock(const MessageLoop& loop) {
+  ClockReading reading;
+  if (loop.isVirtual()) {
+    constexpr time_t kHeadlessStart = 978307200;  // 2001-01-01 00:00:00 UTC
+    const time_t at = kHeadlessStart + time_t(loop.now() / 1000);
+    gmtime_r(&at, &reading.time);
+    return reading;
+  }
+  const time_t now = std::time(nullptr);
+  localtime_r(&now, &reading.time);
+  reading.userLocale = true;
+  return reading;
+}
+
+}  // namespace
 
 void PageTimers::onTimer(int32_t id) {
   if (id == kTimerClock) {
     fillClockObjects();
   } else if (id == kTimerEnterScript) {
-    pageChange_.enterScriptTick();
+    p_.pageChange.enterScriptTick();
     return;
   } else if (id == kTimerVideo) {
-    if (p_.hooks.videoUpdate) p_.hooks.videoUpdate();
+    if (Page* page = p_.doc.pages.currentPage) tick(id, *page);
   } else if (id == kTimerEffects) {
-    if (Page* page = p_.pages.currentPage) {
-      if (p_.hooks.effectArea) {
-        if (const auto area = p_.hooks.effectArea(*page); area && !area->isEmpty()) p_.loop.invalidate(area->bounds());
-      }
+    if (Page* page = p_.doc.pages.currentPage) {
+      tick(id, *page);
     } else {
       p_.loop.killTimer(kTimerEffects);
     }
@@ -107,7 +131,7 @@ void PageTimers::onTimer(int32_t id) {
     scriptSlotTick(id);
   } else if (id == kTimerReopen) {
     // A document is only replaced once no run of the old one is left.
-    if (!p_.engine.running() && p_.reopen) p_.reopen();
+    if (!p_.engine.running()) p_.session.reopen();
   } else if (id == kTimerPending && pendingAction_ != PendingAction::None) {
     pendingTick();
     return;
@@ -123,22 +147,22 @@ void PageTimers::pendingTick() {
   pendingAction_ = PendingAction::None;
   pendingTarget_.clear();
   if (action == PendingAction::Exit) {
-    if (p_.closeNow) p_.closeNow();
+    p_.session.CloseNow();
     return;
   }
   if (target.empty() || target == kIfIdle) {
-    pageChange_.changePage(int32_t(PageStep::Next), {});
+    p_.pageChange.changePage(int32_t(PageStep::Next), {});
   } else if (target == kThisScript) {
-    pageChange_.enterPage(1);
+    p_.pageChange.enterPage(1);
   } else if (target == kThisPage) {
-    pageChange_.restartPage();
+    p_.pageChange.restartPage();
   } else {
-    pageChange_.showNamedPage(target);
+    p_.pageChange.showNamedPage(target);
   }
 }
 
 void PageTimers::frameTick(int32_t id) {
-  CPageManager& pages = p_.pages;
+  CPageManager& pages = p_.doc.pages;
   if (!pages.currentPage) {
     p_.loop.killTimer(id);
     return;
@@ -167,10 +191,10 @@ void PageTimers::frameTick(int32_t id) {
     return;
   }
   p_.loop.killTimer(id);
-  if (step.hide) SetHidden(&p_.pageHost, *holder, *animation, true, false);
+  if (step.hide) SetHidden(&p_.pageChange, *holder, *animation, true, false);
   p_.loop.invalidate(area);
   // Last: the script may pump messages, and the object may be gone when it returns.
-  if (step.runScript) p_.pageHost.runScript(animation->script(2), *holder, animation);
+  if (step.runScript) p_.scripts.runScript(animation->script(2), *holder, animation);
 }
 
 void PageTimers::scriptSlotTick(int32_t id) {
@@ -179,11 +203,11 @@ void PageTimers::scriptSlotTick(int32_t id) {
   if (name.empty()) return;
   PageObject* object = p_.engine.findObject(name, true);
   if (!object) return;
-  if (Page* page = p_.pages.PageOf(object)) p_.pageHost.runScript(object->script(2), *page, object);
+  if (Page* page = p_.doc.pages.PageOf(object)) p_.scripts.runScript(object->script(2), *page, object);
 }
 
 void PageTimers::forward(int32_t id) {
-  CPageManager& pages = p_.pages;
+  CPageManager& pages = p_.doc.pages;
   bool paragraphHeld = false;
   for (Page* page : {pages.masterLayer.get(), pages.currentPage, pages.masterPage.get()}) {
     if (page) pageStep(*page, id, paragraphHeld);
@@ -191,16 +215,21 @@ void PageTimers::forward(int32_t id) {
   if (id == kTimerParagraph && !paragraphHeld) p_.loop.killTimer(kTimerParagraph);
 }
 
+void PageTimers::tick(int32_t id, Page& page) {
+  const PageTick tick{id, p_.loop.now(), page};
+  p_.participants.each([&](PageParticipant& part) { part.tick(tick); });
+}
+
 void PageTimers::pageStep(Page& page, int32_t id, bool& paragraphHeld) {
   if (id == kTimerFadePage || id == kTimerFadeMasterPage || id == kTimerFadeMasterLayer) {
     if (page.runningEffects == 0) {
-      const int32_t own = &page == p_.pages.masterPage.get()    ? kTimerFadeMasterPage
-                          : &page == p_.pages.masterLayer.get() ? kTimerFadeMasterLayer
+      const int32_t own = &page == p_.doc.pages.masterPage.get()    ? kTimerFadeMasterPage
+                          : &page == p_.doc.pages.masterLayer.get() ? kTimerFadeMasterLayer
                                                                 : kTimerFadePage;
       p_.loop.killTimer(own);
     }
     // A tick of any of the three steps the fades of every page.
-    if (p_.hooks.fadeStep) p_.hooks.fadeStep(page);
+    tick(id, page);
     return;
   }
   if (id == kTimerParagraph && !paragraphHeld) {
@@ -265,7 +294,7 @@ void PageTimers::stopFrameTimer(const PageObject& animation) {
 }
 
 void PageTimers::fillClockObjects() {
-  const ClockReading reading = p_.clock ? p_.clock() : ClockReading{};
+  const ClockReading reading = ReadClock(p_.loop);
   const TimeFormatter formatter(reading.userLocale);
   for (const ClockItem& item : kClockItems) {
     // Without its object a clock value is not kept up to date either.

@@ -5,22 +5,14 @@
 // handed on to the pages (fades, held paragraph arrows).
 #include <array>
 #include <cstdint>
-#include <ctime>
-#include <functional>
 #include <string>
 #include <string_view>
 
 namespace ksx {
 
-class MessageLoop;
-class CPageManager;
-class ScriptEngine;
-class VariableStore;
-class PageHost;
-class PageChange;
 struct Page;
 struct PageObject;
-struct PlayerHooks;
+struct PlayerContext;
 
 inline constexpr int32_t kTimerPending = 0;
 inline constexpr int32_t kTimerFadePage = 1;
@@ -41,29 +33,9 @@ inline constexpr int32_t kLastScriptTimer = 2000;
 // What the deferred action of timer 0 does.
 enum class PendingAction : int32_t { None = 0, Exit = 2, ChangePage = 3 };
 
-// The local time the clock objects show, and whether month and day names follow the
-// user's language (a headless run keeps the neutral names and a fixed date).
-struct ClockReading {
-  std::tm time{};
-  bool userLocale = false;
-};
-
 class PageTimers {
  public:
-  struct Parts {
-    MessageLoop& loop;
-    CPageManager& pages;
-    ScriptEngine& engine;
-    VariableStore& variables;
-    PageHost& pageHost;
-    PlayerHooks& hooks;
-    std::function<bool()> windowVisible;
-    std::function<ClockReading()> clock;
-    std::function<void()> closeNow;  // the deferred exit
-    std::function<void()> reopen;    // timer 999 while no script runs
-  };
-
-  PageTimers(Parts parts, PageChange& pageChange);
+  explicit PageTimers(PlayerContext& context) : p_(context) {}
 
   // The handler of every window timer tick.
   void onTimer(int32_t id);
@@ -97,9 +69,9 @@ class PageTimers {
   void scriptSlotTick(int32_t id);
   void forward(int32_t id);
   void pageStep(Page& page, int32_t id, bool& paragraphHeld);
+  void tick(int32_t id, Page& page);
 
-  Parts p_;
-  PageChange& pageChange_;
+  PlayerContext& p_;
   PendingAction pendingAction_ = PendingAction::None;
   std::string pendingTarget_;
   std::array<std::string, 1001> slots_;  // [0] timer 4, [n] timer 1000 + n

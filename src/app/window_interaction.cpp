@@ -2,14 +2,23 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/player_window.h"
+#include "app/message_loop.h"
+#include "app/page_change.h"
+#include "app/page_timers.h"
+#include "app/player_app.h"
+#include "app/player_context.h"
+#include "app/player_services.h"
+#include "app/project_session.h"
+#include "app/script_bridge.h"
+#include "app/window_placement.h"
+#include "document/document.h"
 #include "document/object_operations.h"
 #include "input/fades.h"
-#include "platform/run_request.h"
+#include "render/child_view_region.h"
+#include "script/script_engine.h"
+#include "script/variable_store.h"
 #include "render/popup_menu_draw.h"
 
 namespace ksx {
@@ -21,10 +30,17 @@ uint32_t HeldBit(MouseButton button) { return button == MouseButton::Right ? kRi
 
 }  // namespace
 
-WindowInteraction::WindowInteraction(PlayerWindow& window, PlayerServices& services, MessageLoop& loop,
-                                     FontCache& fonts)
-    : w_(window), s_(services), loop_(loop), fonts_(fonts), bubble_(fonts) {
+WindowInteraction::WindowInteraction(PlayerContext& context) : p_(context), bubble_(context.fonts) {
   bubble_.setSize(10);
+  context.participants.add(*this);
+}
+
+void WindowInteraction::pageStarted(Page& page) { StoreEditBoxesVariables(page, *this); }
+
+void WindowInteraction::tick(const PageTick& tick) {
+  if (tick.timerId != kTimerFadePage && tick.timerId != kTimerFadeMasterPage && tick.timerId != kTimerFadeMasterLayer)
+    return;
+  StepFades(&p_.pageChange, tick.page, [this](PageObject& object) { p_.loop.invalidate(BoundingRect(object)); });
 }
 
 bool WindowInteraction::onInput(const InputEvent& e) {
@@ -32,7 +48,7 @@ bool WindowInteraction::onInput(const InputEvent& e) {
   if (swallowTypedKey(e)) return true;
   switch (e.kind) {
     case InputKind::MouseMove:
-      if (!router_.setCursorRequest()) s_.display.setCursor(SystemCursor::Arrow);
+      if (!router_.setCursorRequest()) p_.services.display.setCursor(SystemCursor::Arrow);
       router_.move(Where(e), buttons_);
       return true;
     case InputKind::MouseDown:
@@ -91,111 +107,77 @@ bool WindowInteraction::onKey(const InputEvent& e) {
   return used;
 }
 
-CPageManager& WindowInteraction::pages() { return w_.document().pages; }
+CPageManager& WindowInteraction::pages() { return p_.doc.pages; }
 
-void WindowInteraction::runObjectScript(Page& page, PageObject& object, int slot) {
-  w_.runScript(object.script(slot), page, &object);
+void WindowInteraction::runScript(Page& page, PageObject& object, int slot) {
+  p_.scripts.runScript(object.script(slot), page, &object);
 }
 
-void WindowInteraction::invalidate(const Rect& rect) { w_.invalidate(rect, true); }
-void WindowInteraction::invalidateWindow() { w_.invalidateWindow(); }
+void WindowInteraction::invalidate(const Rect& rect) { p_.loop.invalidate(rect); }
+void WindowInteraction::invalidateWindow() { p_.scripts.invalidateWindow(); }
 
 void WindowInteraction::setHidden(Page& page, PageObject& object, bool hidden) {
-  SetHidden(&w_, page, object, hidden, false);
+  SetHidden(&p_.pageChange, page, object, hidden, false);
 }
 
-void WindowInteraction::startFadeTimer(int32_t timerId) { w_.setTimer(timerId, 100); }
-void WindowInteraction::startParagraphRepeat() { w_.setTimer(200, 200); }
+void WindowInteraction::startFadeTimer(int32_t timerId) { p_.loop.setTimer(timerId, 100); }
+void WindowInteraction::startParagraphRepeat() { p_.loop.setTimer(200, 200); }
 
-void WindowInteraction::videoPress(PageObject&, VideoPress) { w_.unsupported("video press action"); }
+void WindowInteraction::videoPress(PageObject&, VideoPress) { p_.scripts.unsupported("video press action"); }
 
 void WindowInteraction::changePage(PageStep step, Point pointer, uint32_t buttons) {
-  w_.pageChange().changePage(int32_t(step), {}, pointer, buttons);
+  p_.pageChange.changePage(int32_t(step), {}, pointer, buttons);
 }
 
 void WindowInteraction::changePageNamed(std::string_view name, Point pointer, uint32_t buttons) {
-  w_.pageChange().changePage(kPageByName, name, pointer, buttons);
+  p_.pageChange.changePage(kPageByName, name, pointer, buttons);
 }
 
-void WindowInteraction::exitPlayer() { w_.CloseNow(); }
-void WindowInteraction::minimiseWindow() { w_.windowCommand(WindowCommand::Minimize); }
+void WindowInteraction::exitPlayer() { p_.session.CloseNow(); }
+void WindowInteraction::minimiseWindow() { p_.placement.windowCommand(WindowCommand::Minimize); }
 
 void WindowInteraction::openDocument(std::string_view document, std::string_view startPage) {
-  w_.openDocumentLater(w_.expandPath(document), std::string(startPage));
+  p_.session.openDocumentLater(p_.app.expandPath(document), std::string(startPage));
 }
 
 uint32_t WindowInteraction::launch(int32_t mode, std::string_view target, std::string_view parameters) {
-  if (mode == 5) return w_.startPlayer(w_.expandPath(target), std::string(parameters));
-  LaunchRequest request;
-  request.target = std::string(target);
-  request.params = std::string(parameters);
-  const std::string expanded = w_.expandPath(target);
-  const std::optional<std::string> resolved = w_.resolveFile(expanded);
-  request.path = resolved ? *resolved : expanded;
-  if (mode == 1) {
-    if (IsBatchFile(request.path)) {
-      w_.unsupported("batch file");
-      return 0;
-    }
-    const RunOptions options = ParseRunOptions(w_.expandPath(parameters));
-    request.mode = LaunchMode::Program;
-    // A program starts in its own folder, as the shell starts it.
-    request.workingFolder = std::filesystem::path(request.path).parent_path().string();
-    request.arguments = SplitCommandLine(options.programParameters);
-    request.wait = options.wait;
-    request.show = options.show;
-    request.raise = options.raise;
-    request.readyLimitMs = options.readyLimitMs;
-    // While the launcher waits, the window still repaints.
-    request.whileWaiting = [this] {
-      loop_.paintNow();
-      return !loop_.ending();
-    };
-  } else {
-    request.mode = mode == 2 ? LaunchMode::Folder : mode == 4 ? LaunchMode::OpenOther : LaunchMode::Open;
-  }
-  const LaunchResult result = s_.launcher.launch(request);
-  if (!result.started) {
-    w_.showMessage(result.errorText.empty() ? LaunchErrorMessage(result.errorCode, request.path) : result.errorText);
-    return 0;
-  }
-  return result.finished ? result.exitCode : 0;
+  return p_.scripts.launch(mode, target, parameters);
 }
 
 void WindowInteraction::setNumber(std::string_view variable, double value) {
-  w_.variables().setNumber(variable, value);
+  p_.variables.setNumber(variable, value);
 }
 
 void WindowInteraction::setText(std::string_view variable, std::string_view text) {
-  w_.variables().setText(variable, text);
+  p_.variables.setText(variable, text);
 }
 
 void WindowInteraction::showInObjectNamed(std::string_view name, std::string_view text) {
-  if (PageObject* object = w_.engine().findObject(name, false)) {
+  if (PageObject* object = p_.engine.findObject(name, false)) {
     object->caption = std::string(text);
     invalidate(object->rect.inflate(2));
   }
 }
 
-void WindowInteraction::cancelIdleTimer() { w_.timers().cancelIfIdle(); }
-void WindowInteraction::captureMouse(bool capture) { s_.display.captureMouse(capture); }
+void WindowInteraction::cancelIdleTimer() { p_.timers.cancelIfIdle(); }
+void WindowInteraction::captureMouse(bool capture) { p_.services.display.captureMouse(capture); }
 
 WindowDragFacts WindowInteraction::windowDragFacts() {
-  const DocumentSettings& settings = w_.document().settings;
+  const DocumentSettings& settings = p_.doc.settings;
   return {settings.showCaption != 0, settings.dragWindow != 0, false};
 }
 
-Point WindowInteraction::cursorOnScreen() { return s_.display.cursorScreenPosition(); }
-Point WindowInteraction::windowPosition() { return s_.display.position(); }
-void WindowInteraction::moveWindow(Point topLeft) { s_.display.setPosition(topLeft); }
+Point WindowInteraction::cursorOnScreen() { return p_.services.display.cursorScreenPosition(); }
+Point WindowInteraction::windowPosition() { return p_.services.display.position(); }
+void WindowInteraction::moveWindow(Point topLeft) { p_.services.display.setPosition(topLeft); }
 
 void WindowInteraction::setCursor(const CursorImage& cursor) {
   auto known = std::find_if(cursorHandles_.begin(), cursorHandles_.end(),
                             [&](const auto& entry) { return entry.first == &cursor; });
   if (known == cursorHandles_.end())
     known = cursorHandles_.insert(cursorHandles_.end(),
-                                  {&cursor, s_.display.createCursor(cursor.picture, cursor.hotSpot)});
-  s_.display.setCursor(known->second);
+                                  {&cursor, p_.services.display.createCursor(cursor.picture, cursor.hotSpot)});
+  p_.services.display.setCursor(known->second);
 }
 
 // Runs the menu modally: the loop goes on (timers fire, the window repaints) until the
@@ -209,12 +191,12 @@ void WindowInteraction::editBoxContextMenu(PageObject& box, Point at) {
   std::vector<PopupMenuItem> items;
   for (const EditMenuItem& item : EditMenuItems(box)) items.push_back({item.id, std::string(item.label), item.enabled});
   menu_.emplace(std::move(items));
-  const Font& font = fonts_.get(MenuFont());
+  const Font& font = p_.fonts.get(MenuFont());
   menu_->layOut(at, clientRect(), {font.height(), [&font](std::string_view label) { return MenuLabelWidth(font, label); }});
   const Rect area = menu_->rect();
-  s_.display.setCursor(SystemCursor::Arrow);
+  p_.services.display.setCursor(SystemCursor::Arrow);
   invalidate(area);
-  const LoopResult result = loop_.run(kNeverMs, [&] { return !menu_->open() || pages().currentPage != page; });
+  const LoopResult result = p_.loop.run(kNeverMs, [&] { return !menu_->open() || pages().currentPage != page; });
   const int32_t id = IsEnding(result) || pages().currentPage != page ? 0 : menu_->chosen();
   menu_.reset();
   invalidate(area);
@@ -227,7 +209,7 @@ bool WindowInteraction::onMenuInput(const InputEvent& e) {
   bool changed = false;
   switch (e.kind) {
     case InputKind::MouseMove:
-      s_.display.setCursor(SystemCursor::Arrow);
+      p_.services.display.setCursor(SystemCursor::Arrow);
       changed = menu.pointerMove(Where(e));
       break;
     case InputKind::MouseDown:
@@ -267,30 +249,30 @@ bool WindowInteraction::swallowTypedKey(const InputEvent& e) {
   return swallow;
 }
 
-void WindowInteraction::paintOverlay(Canvas& canvas) {
+void WindowInteraction::paintOver(Canvas& canvas) {
   if (!menu_ || !menu_->open()) return;
   const std::vector<PopupMenuItem>& items = menu_->items();
   std::vector<MenuRow> rows;
   rows.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i)
     rows.push_back({menu_->itemRect(i), items[i].label, items[i].enabled, menu_->highlighted() == i});
-  DrawPopupMenu(canvas, fonts_.get(MenuFont()), menu_->rect(), rows);
+  DrawPopupMenu(canvas, p_.fonts.get(MenuFont()), menu_->rect(), rows);
 }
 
 Rect WindowInteraction::clientRect() {
-  const DocumentSettings& settings = w_.document().settings;
+  const DocumentSettings& settings = p_.doc.settings;
   return {0, 0, settings.pageWidth, settings.pageHeight};
 }
 
 BubbleScreen WindowInteraction::bubbleScreen() const {
-  const WindowSize desktop = s_.display.screenSize();
-  const Point outer = s_.display.position();
-  const FrameExtents frame = s_.display.frameExtents(s_.display.style());
+  const WindowSize desktop = p_.services.display.screenSize();
+  const Point outer = p_.services.display.position();
+  const FrameExtents frame = p_.services.display.frameExtents(p_.services.display.style());
   return {{outer.x + frame.left, outer.y + frame.top}, desktop.width, desktop.height};
 }
 
 void WindowInteraction::showBubble(std::string_view text, Point at) {
-  bubble_.request(at, text, loop_.now(), bubbleScreen());
+  bubble_.request(at, text, p_.loop.now(), bubbleScreen());
   presentBubble();
 }
 
@@ -305,8 +287,8 @@ void WindowInteraction::hideBubble() {
 }
 
 void WindowInteraction::onBubbleTimer() {
-  loop_.killTimer(kTimerBubble);
-  bubble_.tick(loop_.now(), bubbleScreen());
+  p_.loop.killTimer(kTimerBubble);
+  bubble_.tick(p_.loop.now(), bubbleScreen());
   presentBubble();
 }
 
@@ -315,21 +297,29 @@ void WindowInteraction::presentBubble() {
   if (bubble_.revision() != bubbleRevision_) {
     bubbleRevision_ = bubble_.revision();
     if (bubble_.shown())
-      s_.display.showPopup(bubble_.picture(), bubble_.position());
+      p_.services.display.showPopup(bubble_.picture(), bubble_.position());
     else
-      s_.display.hidePopup();
+      p_.services.display.hidePopup();
   }
   if (const auto due = bubble_.timerDue())
-    loop_.setTimer(kTimerBubble, std::max<int64_t>(*due - loop_.now(), 0));
+    p_.loop.setTimer(kTimerBubble, std::max<int64_t>(*due - p_.loop.now(), 0));
   else
-    loop_.killTimer(kTimerBubble);
+    p_.loop.killTimer(kTimerBubble);
 }
 
-void WindowInteraction::updateNow() { loop_.paintNow(); }
+void WindowInteraction::updateNow() { p_.loop.paintNow(); }
+Clipboard& WindowInteraction::clipboard() { return p_.services.clipboard; }
+
+void WindowInteraction::focusEditBox(Page& page, PageObject& box) {
+  EditBoxSelectAll(box, *this);
+  router_.setFocusedEditBox(page, &box);
+}
+
+void WindowInteraction::editTextChanged(PageObject& box) { EditBoxSetText(box, box.caption, *this); }
 
 int32_t WindowInteraction::plugInMouseLevel(PageObject&) { return 0; }
 void WindowInteraction::plugInMouse(PageObject&, PlugInMouse, Point) {
-  w_.unsupported(ObjectKindLabel(ObjectKind::PlugIn));
+  p_.scripts.unsupported(ObjectKindLabel(ObjectKind::PlugIn));
 }
 
 }  // namespace ksx

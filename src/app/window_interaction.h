@@ -1,14 +1,14 @@
 #pragma once
 // The player window's side of the mouse, the keys, edit boxes (and their context menu)
 // and bubble help: it feeds window input to the router and carries out what the router
-// and the edit boxes decide.
+// and the edit boxes decide. It takes part in page changes (hover and press state,
+// fades, edit box variables) like every other page participant.
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "app/message_loop.h"
-#include "app/player_services.h"
+#include "app/page_participant.h"
 #include "input/bubble_help.h"
 #include "input/cursors.h"
 #include "input/edit_box.h"
@@ -16,35 +16,46 @@
 #include "input/key_names.h"
 #include "input/mouse_router.h"
 #include "input/popup_menu.h"
+#include "platform/display.h"
 #include "platform/input_event.h"
 #include "render/canvas.h"
 
 namespace ksx {
 
-class PlayerWindow;
+struct PlayerContext;
 
 // The window timer that shows a bubble once the pointer has rested.
 inline constexpr int32_t kTimerBubble = 701;
 
-class WindowInteraction final : public InteractionHost, public EditBoxHost {
+class WindowInteraction final : public PageParticipant, public InteractionHost {
  public:
-  WindowInteraction(PlayerWindow& window, PlayerServices& services, MessageLoop& loop, FontCache& fonts);
+  // Registers with the context's participants.
+  explicit WindowInteraction(PlayerContext& context);
 
   // Mouse and key events of the window; true when the event was used.
   bool onInput(const InputEvent& event);
   void onBubbleTimer();
-  // What the window shows over the page: an open context menu.
-  void paintOverlay(Canvas& canvas);
   MouseRouter& router() { return router_; }
   CursorTable& cursorTable() { return cursors_; }
   // The kLeftButtonHeld / kRightButtonHeld bits of the buttons down now.
   uint32_t heldButtons() const { return buttons_; }
+  // Show on an edit box already shown: it selects all and takes the keyboard focus.
+  void focusEditBox(Page& page, PageObject& box);
+  // A script set the box's text (its caption): the box's editing takes it.
+  void editTextChanged(PageObject& box);
+
+  // PageParticipant
+  void pageStarted(Page& page) override;
+  void resetPage(Page& page) override { router_.resetPage(page); }
+  void objectRemoved(Page&, PageObject& object) override { router_.forgetObject(&object); }
+  void pageShownUnderPointer(Point pointer, uint32_t buttons) override { router_.move(pointer, buttons); }
+  // Fade steps.
+  void tick(const PageTick& tick) override;
+  // An open context menu.
+  void paintOver(Canvas& canvas) override;
 
   // InteractionHost
   CPageManager& pages() override;
-  void runObjectScript(Page& page, PageObject& object, int slot) override;
-  void invalidate(const Rect& rect) override;
-  void invalidateWindow() override;
   void setHidden(Page& page, PageObject& object, bool hidden) override;
   void startFadeTimer(int32_t timerId) override;
   void startParagraphRepeat() override;
@@ -55,7 +66,6 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
   void minimiseWindow() override;
   void openDocument(std::string_view document, std::string_view startPage) override;
   uint32_t launch(int32_t mode, std::string_view target, std::string_view parameters) override;
-  void setNumber(std::string_view variable, double value) override;
   void showInObjectNamed(std::string_view name, std::string_view text) override;
   void cancelIdleTimer() override;
   void captureMouse(bool capture) override;
@@ -78,11 +88,14 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
   int32_t plugInMouseLevel(PageObject& plugIn) override;
   void plugInMouse(PageObject& plugIn, PlugInMouse event, Point relative) override;
 
-  // EditBoxHost (setNumber, runScript and invalidation are shared with the router's)
+  // EditBoxHost
   void setText(std::string_view variable, std::string_view text) override;
-  void runScript(Page& page, PageObject& object, int slot) override { runObjectScript(page, object, slot); }
+  void setNumber(std::string_view variable, double value) override;
+  void runScript(Page& page, PageObject& object, int slot) override;
+  void invalidate(const Rect& rect) override;
+  void invalidateWindow() override;
   void updateNow() override;
-  Clipboard& clipboard() override { return s_.clipboard; }
+  Clipboard& clipboard() override;
 
  private:
   bool onKey(const InputEvent& event);
@@ -92,10 +105,7 @@ class WindowInteraction final : public InteractionHost, public EditBoxHost {
   BubbleScreen bubbleScreen() const;
   void presentBubble();
 
-  PlayerWindow& w_;
-  PlayerServices& s_;
-  MessageLoop& loop_;
-  FontCache& fonts_;
+  PlayerContext& p_;
   MouseRouter router_{*this};
   CursorTable cursors_;
   CBubble bubble_;

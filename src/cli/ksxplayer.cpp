@@ -20,6 +20,7 @@
 #include "base/file_access.h"
 #include "cli/player/vars_json.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/headless/events_file.h"
 #include "platform/headless/headless_clipboard.h"
 #include "platform/headless/headless_dialogs.h"
@@ -29,12 +30,6 @@
 #include "platform/headless/recording_launcher.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/ini_profile_store.h"
-#include "platform/sdl/exit_guard.h"
-#include "platform/sdl/sdl_audio_out.h"
-#include "platform/sdl/sdl_clipboard.h"
-#include "platform/sdl/sdl_display.h"
-#include "platform/sdl/x11_window_arranger.h"
-#include "platform/sdl/zenity_dialogs.h"
 #include "platform/socket_instance_channel.h"
 #include "platform/spawn_launcher.h"
 
@@ -210,11 +205,11 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
     // Inside the run, before the events of time 0: the first scripts may wait, and their
     // waits must end with the run as every other wait does.
     loop.scheduleCall(0, [&window] {
-      if (!window.closed()) window.InitWindow();
+      if (!window.session().closed()) window.InitWindow();
     });
     ScheduleEvents(events, loop, display, dialogs, window);
-    if (!window.Start(std::move(args))) return window.handedOver() ? kExitOk : kExitNoProject;
-    if (!window.closed()) loop.run(o.runForMs);
+    if (!window.session().Start(std::move(args))) return window.session().handedOver() ? kExitOk : kExitNoProject;
+    if (!window.session().closed()) loop.run(o.runForMs);
     const bool stopped = limit && limit->reached();
     if (stopped) trace.record("limit");
     const int code = WriteOutputs(o, display, loop, window);
@@ -228,52 +223,56 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
 
 int RunWindowed(const PlayerOptions& o, PlayerApp& app, std::vector<std::string> args) {
   std::string error;
-  std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(&error);
-  if (!display) return Fail(kExitNoProject, "cannot open a window: " + error + " (--headless runs without one)");
-  SteadyClock clock;
+  // The desktop libraries are mapped only now, for a run that has a window.
+  const DesktopModule* module = LoadDesktopModule(&error);
+  if (!module) return Fail(kExitNoProject, "cannot load the desktop: " + error + " (--headless runs without it)");
+  Display* display = nullptr;
   PlayerWindow* window = nullptr;
   MessageLoop* loopRef = nullptr;
   // Waiting for input is where events of the window and of other instances arrive.
   auto collect = [&](int timeoutMs) {
     display->waitForEvent(timeoutMs);
     while (auto event = display->pollEvent()) loopRef->postInput(std::move(*event));
-    if (window) window->PollActivation();
+    if (window) window->session().PollActivation();
   };
+  std::unique_ptr<Desktop> desktop = module->open(
+      [&](int32_t maxWaitMs) {
+        collect(maxWaitMs);
+        loopRef->pumpPending();
+      },
+      &error);
+  if (!desktop) return Fail(kExitNoProject, "cannot open a window: " + error + " (--headless runs without one)");
+  display = &desktop->display();
+  SteadyClock clock;
   MessageLoop loop(clock, collect);
   loopRef = &loop;
 
-  ZenityDialogs dialogs(
-      [&](int32_t maxWaitMs) {
-        collect(maxWaitMs);
-        loop.pumpPending();
-      },
-      display->nativeWindowId());
-  std::unique_ptr<Clipboard> clipboard = SdlClipboard::Open();
-  std::unique_ptr<AudioOut> audio = SdlAudioOut::Open();
-  if (!audio) audio = std::make_unique<NullAudioOut>();  // no sound device: play silently
+  Dialogs& dialogs = desktop->dialogs();
+  NullAudioOut silence;  // no sound device: play silently
+  AudioOut& audio = desktop->audio() ? *desktop->audio() : silence;
   HeadlessClipboard memoryClipboard;
-  std::unique_ptr<X11WindowArranger> arranger = X11WindowArranger::Open();  // none off X11
-  SpawnLauncher launcher(arranger.get());
+  SpawnLauncher launcher(desktop->arranger());
   const EnvLookup env = ProcessEnvironment();
   IniProfileStore profile(IniProfileStore::DefaultPath(env));
   SocketInstanceChannel instances(SocketInstanceChannel::DefaultFolder(env));
   NullTraceSink trace;
-  PlayerServices services{*display, dialogs, clipboard ? *clipboard : memoryClipboard, launcher, profile, *audio,
+  Clipboard* clipboard = desktop->clipboard();
+  PlayerServices services{*display, dialogs, clipboard ? *clipboard : memoryClipboard, launcher, profile, audio,
                           trace, &instances, true};
 
   try {
     PlayerWindow player(app, services, loop);
     window = &player;
     const std::unique_ptr<RunLimit> limit = StartLimit(o, loop, player, [&display] { display->wake(); });
-    if (!player.Start(std::move(args))) return player.handedOver() ? kExitOk : kExitNoProject;
-    if (!player.closed()) {
+    if (!player.session().Start(std::move(args))) return player.session().handedOver() ? kExitOk : kExitNoProject;
+    if (!player.session().closed()) {
       // Inside the run: a close asked for while the first scripts wait ends it.
       loop.scheduleCall(0, [&player] {
-        if (!player.closed()) player.InitWindow();
+        if (!player.session().closed()) player.InitWindow();
       });
       loop.run();
     }
-    display->undoDesktopChanges();
+    desktop->undoDesktopChanges();
     window = nullptr;
     return limit && limit->reached() ? kExitLimit : kExitOk;
   } catch (const std::bad_alloc&) {

@@ -1,6 +1,6 @@
 #pragma once
 // What page and object operations need from the running player: timers, hosted
-// windows, fades, cached bitmaps and script runs. The player window implements it;
+// windows, fades, cached bitmaps and exit scripts. The player window implements it;
 // code that only edits the model passes no host.
 #include <cstdint>
 
@@ -8,7 +8,6 @@ namespace ksx {
 
 struct Page;
 struct PageObject;
-struct Script;
 
 class PageHost {
  public:
@@ -23,8 +22,8 @@ class PageHost {
   // Drop everything the running player keeps for the page: background cache and
   // palette, fades, the moving object, hover and press bookkeeping.
   virtual void resetTransientState(Page& page) = 0;
-  // Run `script` with `page` as the current object, or `owner` when there is one.
-  virtual void runScript(const Script& script, Page& page, PageObject* owner) = 0;
+  // The page being left runs its exit script.
+  virtual void runExitScript(Page& page) = 0;
 
   // Showing an object ends its fade-out if one runs: its saved opacity comes back and
   // the page's count of running effects goes down.

@@ -101,7 +101,7 @@ bool ChangeTo(CPageManager& manager, Page* target, PageHost* host) {
   if (current && target != current && host) host->releaseBackgroundCache(*current);
   if (current) manager.previousPageName = current->name;
   if (target == current) return false;
-  if (current && host) host->runScript(current->exitScript, *current, nullptr);
+  if (current && host) host->runExitScript(*current);
   // The exit script may have replaced the pages; never make a freed page current.
   const bool stillThere = std::any_of(manager.pages.begin(), manager.pages.end(),
                                       [target](const auto& page) { return page.get() == target; });

@@ -21,8 +21,8 @@ class EditBoxHost {
   virtual ~EditBoxHost() = default;
   virtual void setText(std::string_view variable, std::string_view text) = 0;
   virtual void setNumber(std::string_view variable, double value) = 0;
-  // Runs script slot `slot` of `object` (on `page`) with it as the owner. Page changes
-  // the script asks for wait until it returns, as they always do.
+  // Runs script slot `slot` of `object` (on `page`; 1 mouse-down, 2 main) with it as
+  // the owner. Page changes the script asks for wait until it returns, as they always do.
   virtual void runScript(Page& page, PageObject& object, int slot) = 0;
   virtual void invalidate(const Rect& rect) = 0;
   virtual void invalidateWindow() = 0;

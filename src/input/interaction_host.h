@@ -1,8 +1,8 @@
 #pragma once
-// What the mouse and key routing needs from the player window: scripts, repaints,
-// showing and hiding, timers, the window itself, page changes and launches, and the
-// parts other modules own (edit boxes, bubble help, video, plug-ins). The router
-// decides what happens; the host carries it out.
+// What the mouse and key routing needs from the player window: what the edit boxes it
+// drives need (scripts, repaints, variables), showing and hiding, timers, the window
+// itself, page changes and launches, and the parts other modules own (bubble help,
+// video, plug-ins). The router decides what happens; the host carries it out.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +10,7 @@
 #include "base/geometry.h"
 #include "document/page_manager.h"
 #include "input/cursors.h"
+#include "input/edit_box.h"
 
 namespace ksx {
 
@@ -37,17 +38,9 @@ struct WindowDragFacts {
   bool fullScreenVideo = false;
 };
 
-class InteractionHost {
+class InteractionHost : public EditBoxHost {
  public:
-  virtual ~InteractionHost() = default;
-
   virtual CPageManager& pages() = 0;
-
-  // Runs script slot `slot` of `object` (1 mouse-down, 2 main) with it as the owner.
-  virtual void runObjectScript(Page& page, PageObject& object, int slot) = 0;
-
-  virtual void invalidate(const Rect& rect) = 0;
-  virtual void invalidateWindow() = 0;
 
   // Shows or hides through the page operations, so groups, timers and hosted windows
   // follow; showing ends a fade-out.
@@ -71,7 +64,6 @@ class InteractionHost {
   // Runs `target` with `parameters` in run mode 1–5; the launch's result number.
   virtual uint32_t launch(int32_t mode, std::string_view target, std::string_view parameters) = 0;
 
-  virtual void setNumber(std::string_view variable, double value) = 0;
   // The object of that name (as scripts look objects up) shows `text` and is repainted.
   virtual void showInObjectNamed(std::string_view name, std::string_view text) = 0;
   // A pending "IF_IDLE" page timer is cancelled by a click.

@@ -149,7 +149,7 @@ void MouseRouter::leftDown(Point p) {
   }
   if (o.kind == ObjectKind::Matrix) setMatrixVariables(o, p);
   if (o.kind == ObjectKind::PlugIn) plugInMouse(o, PlugInMouse::Down, p, 1);
-  host_.runObjectScript(*hit.page, o, 1);
+  host_.runScript(*hit.page, o, 1);
 }
 
 PageObject* MouseRouter::pressPage(Page& page, Point p, bool& paragraphDragStarted) {
@@ -354,7 +354,7 @@ void MouseRouter::enterHover(Page& page, PageInteraction& st, PageObject& o) {
       repaint(*h.object);
       break;
     case 4:
-      if (h.page) host_.runObjectScript(*h.page, *h.object, 2);
+      if (h.page) host_.runScript(*h.page, *h.object, 2);
       break;
   }
 }
@@ -468,7 +468,7 @@ void MouseRouter::clickAction(Page& page, PageObject& o, Point p) {
 void MouseRouter::finishClick(Page& page, PageObject& o, Point p) {
   if (o.kind == ObjectKind::Matrix) setMatrixVariables(o, p);
   if (o.kind == ObjectKind::PlugIn) plugInMouse(o, PlugInMouse::Up, p, 1);
-  host_.runObjectScript(page, o, 2);
+  host_.runScript(page, o, 2);
 }
 
 void MouseRouter::showReturnValue(uint32_t value) {
@@ -553,7 +553,7 @@ bool MouseRouter::key(int32_t virtualKey, KeyModifiers modifiers, const HeldArro
   Page* current = pages.currentPage;
   const bool onCurrent = std::any_of(current->objects.begin(), current->objects.end(),
                                      [script](const auto& held) { return held.get() == script; });
-  host_.runObjectScript(onCurrent ? *current : *pages.masterLayer, *script, 2);
+  host_.runScript(onCurrent ? *current : *pages.masterLayer, *script, 2);
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The command families the player registers with its dispatcher, one file each, and
-// what they share.
+// What the command families share, and the family of the script layer itself. The
+// families that act on the running player live with it (app/player_commands.h).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,17 +15,6 @@ class VariableStore;
 struct Page;
 struct PageObject;
 
-// Hide, Show, Invert, MoveObject, MoveTo, ReorderObject, DisplayValue, LoadText,
-// AGifPlay, AGifStop, AGifReset, DeleteObject.
-void RegisterObjectCommands(CommandDispatch& dispatch);
-// FirstPage, LastPage, NextPage, PrevPage, Page, RunScript, RunScriptCode, RunKSD.
-void RegisterPageCommands(CommandDispatch& dispatch);
-// Exit, Maximize, Minimize, Restore, Message, MessageEx, Refresh.
-void RegisterWindowCommands(CommandDispatch& dispatch);
-// PageTimer, ExitTimer, ScriptTimer, Pause.
-void RegisterTimingCommands(CommandDispatch& dispatch);
-// Run, SysCommand, InstallFont.
-void RegisterSystemCommands(CommandDispatch& dispatch);
 // The audio, CD and visualisation commands, which run without effect.
 void RegisterAudioCommands(CommandDispatch& dispatch);
 

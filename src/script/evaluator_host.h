@@ -95,7 +95,7 @@ class EvaluatorHost {
   // Owner name of the script most recently started.
   virtual std::string currentObject() { return {}; }
 
-  // A function this player does not do yet was called ("function proctype").
+  // A function or command this player does not do yet was called ("function proctype").
   virtual void unsupported(std::string_view what) { (void)what; }
 
   virtual std::optional<SystemVersion> systemVersion() { return std::nullopt; }

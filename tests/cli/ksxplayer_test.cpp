@@ -64,6 +64,30 @@ TEST(Ksxplayer, AloneItShowsTheShowcase) {
   std::fclose(f);
 }
 
+// The desktop libraries are mapped only by a run with a window; the dynamic loader's
+// list of the files it maps shows what each run took.
+TEST(Ksxplayer, OnlyAWindowedRunLoadsTheDesktop) {
+  const fs::path dir = test::ScratchFolder("player");
+  struct Case {
+    std::vector<std::string> options;
+    bool desktop;
+  };
+  const Case cases[] = {
+      {{"--headless", "--run-for", "100"}, false},
+      {{}, true},  // no display to reach: the window cannot open, but the desktop was loaded for it
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-u", "WAYLAND_DISPLAY", "LD_DEBUG=files", "DISPLAY=:65000",
+                                     "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", test::kPlayer.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProgramRun run = test::RunProgram("/usr/bin/env", args, dir);
+    EXPECT_EQ(run.status, c.desktop ? 1 : 0) << run.err.substr(run.err.size() - std::min<size_t>(run.err.size(), 400));
+    for (const char* library : {"libksx_desktop.so", "libSDL2", "libX11.so"})
+      EXPECT_EQ(run.err.find(library) != std::string::npos, c.desktop)
+          << library << (c.desktop ? " not loaded by a windowed run" : " loaded by a headless run");
+  }
+}
+
 TEST(Ksxplayer, DocumentOnTheCommandLineAndItsArguments) {
   const fs::path dir = test::ScratchFolder("player");
   WriteDocument(dir / "Doc.ksd", R"({"pages": [{"name": "Mine"}]})");

@@ -9,6 +9,8 @@ work=$(mktemp -d)
 trap 'kill $xvfb $first 2>/dev/null || true; rm -rf "$work"' EXIT
 
 "$bindir/ksdtool" pack "$bindir/showcase.ksd" -o "$work/player" --player "$bindir/ksxplayer.bin" --one-instance
+# A package finds the desktop module in the modules folder beside it, as it ships.
+ln -s "$bindir/modules" "$work/modules"
 cat >"$work/red.json" <<'JSON'
 {"settings": {"pageWidth": 640, "pageHeight": 480}, "pages": [{"name": "Red", "backgroundColour": "#FF0000"}]}
 JSON

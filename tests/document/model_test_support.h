@@ -44,9 +44,8 @@ class RecordingHost : public PageHost {
   void closePage(Page& page) override { calls.push_back("close " + page.name); }
   void releaseBackgroundCache(Page& page) override { calls.push_back("release " + page.name); }
   void resetTransientState(Page& page) override { calls.push_back("reset " + page.name); }
-  void runScript(const Script& script, Page& page, PageObject* owner) override {
-    const std::string which = &script == &page.exitScript ? "exit" : "other";
-    calls.push_back("script " + which + " " + page.name + (owner ? " " + owner->name : ""));
+  void runExitScript(Page& page) override {
+    calls.push_back("script exit " + page.name);
     if (duringScript) duringScript();
   }
   void cancelFade(Page&, PageObject& object) override { calls.push_back("cancelFade " + object.name); }

@@ -12,6 +12,7 @@
 #include "document/object_operations.h"
 #include "input/fades.h"
 #include "input/interaction_host.h"
+#include "platform/headless/headless_clipboard.h"
 
 namespace ksx {
 
@@ -42,7 +43,7 @@ class RecordingInteractionHost : public InteractionHost {
   bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 
   CPageManager& pages() override { return manager; }
-  void runObjectScript(Page&, PageObject& object, int slot) override {
+  void runScript(Page&, PageObject& object, int slot) override {
     log.push_back("script " + object.name + " " + std::to_string(slot));
     if (onScript) onScript(object, slot);
   }
@@ -117,6 +118,13 @@ class RecordingInteractionHost : public InteractionHost {
     log.push_back("plug-in " + plugIn.name + " " + std::to_string(int(event)) + " at " + std::to_string(relative.x) +
                   "," + std::to_string(relative.y));
   }
+  // Edit boxes are driven through the edit box calls above; what they would ask for
+  // themselves is not written down.
+  void setText(std::string_view, std::string_view) override {}
+  void updateNow() override {}
+  Clipboard& clipboard() override { return board; }
+
+  HeadlessClipboard board;
 };
 
 }  // namespace ksx

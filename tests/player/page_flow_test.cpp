@@ -93,14 +93,14 @@ TEST_F(PlayerTest, DeferredPageChangesAndExitFireOnceOnTime) {
       loop_->scheduleInput(clock_->nowMs() + 100, e);
     }
     RunFor(150);
-    EXPECT_FALSE(window_->closed()) << c.commands;
+    EXPECT_FALSE(window_->session().closed()) << c.commands;
     EXPECT_EQ(Number("inA"), 1) << c.commands << ": nothing fires early";
     RunFor(100);
-    EXPECT_EQ(window_->closed() ? "closed" : CurrentPage(), std::string(c.page)) << c.commands;
+    EXPECT_EQ(window_->session().closed() ? "closed" : CurrentPage(), std::string(c.page)) << c.commands;
     EXPECT_EQ(Number("inA"), c.entersA) << c.commands;
     EXPECT_EQ(Find("A::Box")->hidden, c.boxHidden) << c.commands;
     RunFor(500);  // one shot: nothing happens again
-    EXPECT_EQ(window_->closed() ? "closed" : CurrentPage(), std::string(c.page)) << c.commands;
+    EXPECT_EQ(window_->session().closed() ? "closed" : CurrentPage(), std::string(c.page)) << c.commands;
     EXPECT_EQ(Number("inA"), c.entersA) << c.commands;
   }
 }
@@ -227,7 +227,7 @@ TEST_F(PlayerTest, ExitEndsTheScriptAndThePlayer) {
   Package(CountingPages());
   ASSERT_TRUE(StartAndShow());
   RunText("Exit()\r\nafter = 1");
-  EXPECT_TRUE(window_->closed());
+  EXPECT_TRUE(window_->session().closed());
   EXPECT_EQ(Number("after"), 0);
   EXPECT_EQ(trace_.lines.back(), "exit");
 }

@@ -109,7 +109,7 @@ class PlayerTest : public ::testing::Test {
                                                                 trace_, nullptr, false});
     app_ = std::make_unique<PlayerApp>(exe(), dir_, [](const char*) -> const char* { return nullptr; });
     window_ = std::make_unique<PlayerWindow>(*app_, *services_, *loop_);
-    return window_->Start(std::move(args));
+    return window_->session().Start(std::move(args));
   }
   bool StartAndShow(std::vector<std::string> args = {}, WindowSize screen = {1024, 768}) {
     if (!Start(std::move(args), screen)) return false;

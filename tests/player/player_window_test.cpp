@@ -61,7 +61,7 @@ TEST_F(PlayerTest, RememberedPositionComesFromTheProfileSection) {
   }
   // Closing writes the position back.
   display_->setPosition({77, 88});
-  window_->CloseNow();
+  window_->session().CloseNow();
   EXPECT_EQ(IniProfileStore(dir_ + "/profile.ini").getInt("Demo", "X", -1), 77);
   EXPECT_EQ(IniProfileStore(dir_ + "/profile.ini").getInt("Demo", "Y", -1), 88);
 }
@@ -72,7 +72,7 @@ TEST_F(PlayerTest, CommandLineDocumentWinsWhenItOpens) {
 
   ASSERT_TRUE(StartAndShow({dir_ + "/other.KSD", "x"}));  // found ignoring letter case
   EXPECT_EQ(trace_.lines.front(), "page:name=From the command line");
-  EXPECT_EQ(window_->args(), (std::vector<std::string>{dir_ + "/other.KSD", "x"}));
+  EXPECT_EQ(window_->session().args(), (std::vector<std::string>{dir_ + "/other.KSD", "x"}));
   EXPECT_EQ(window_->variables().getText("CmdLineParam$[0]"), "2");
 
   trace_.clear();
@@ -105,14 +105,14 @@ TEST_F(PlayerTest, NewWindowParameterChoosesTheStartPage) {
   WriteFile(dir_ + "/doc.ksd", Build(R"({"pages": [{"name": "A"}, {"name": "B"}]})"));
   ASSERT_TRUE(StartAndShow({dir_ + "/doc.ksd", "VEDI|SA:NEW_WINDOW,b"}));
   EXPECT_EQ(trace_.lines.front(), "page:name=B");
-  EXPECT_EQ(window_->args(), std::vector<std::string>{dir_ + "/doc.ksd"});  // the parameter stays hidden
+  EXPECT_EQ(window_->session().args(), std::vector<std::string>{dir_ + "/doc.ksd"});  // the parameter stays hidden
 }
 
 TEST_F(PlayerTest, CloseHonoursTheExitObjectOfTheMasterLayer) {
   Package(R"({"pages": [{}], "masterLayer": {"objects": [{"kind": "Script", "name": "CBK_EXIT", "hidden": 1}]}})");
   ASSERT_TRUE(StartAndShow());
-  window_->RequestClose();
-  EXPECT_FALSE(window_->closed());
+  window_->session().RequestClose();
+  EXPECT_FALSE(window_->session().closed());
   EXPECT_EQ(window_->document().pages.masterLayer->objects[0]->hidden, 0);  // shown
 
   Package(R"({"pages": [{}]})");
@@ -121,7 +121,7 @@ TEST_F(PlayerTest, CloseHonoursTheExitObjectOfTheMasterLayer) {
   close.kind = InputKind::CloseRequest;
   loop_->postInput(close);
   loop_->run(200);
-  EXPECT_TRUE(window_->closed());
+  EXPECT_TRUE(window_->session().closed());
   EXPECT_EQ(trace_.lines.back(), "exit");
 }
 
@@ -131,7 +131,7 @@ TEST_F(PlayerTest, KioskModeAndDisplayModeAreUndoneOnClose) {
   EXPECT_TRUE(display_->keyboardGrabbed());
   EXPECT_TRUE(display_->screenSaverInhibited());
   EXPECT_EQ(display_->fullScreenMode(), (WindowSize{800, 600}));
-  window_->CloseNow();
+  window_->session().CloseNow();
   EXPECT_FALSE(display_->keyboardGrabbed());
   EXPECT_FALSE(display_->screenSaverInhibited());
   EXPECT_FALSE(display_->fullScreenMode());
@@ -229,12 +229,12 @@ TEST_F(PlayerTest, ExitObjectScriptDecidesAboutClosing) {
   Package(R"j({"pages": [{}], "masterLayer": {"objects": [{"kind": "Script", "name": "CBK_EXIT",
                  "scripts": [[], {"source": ["asked = asked + 1", "If (asked > 1) Then", "RunScriptCode(\"x=1\",\"0\")", "End"]}]}]}})j");
   ASSERT_TRUE(StartAndShow());
-  window_->RequestClose();
-  EXPECT_FALSE(window_->closed());
-  window_->RequestClose();
+  window_->session().RequestClose();
+  EXPECT_FALSE(window_->session().closed());
+  window_->session().RequestClose();
   EXPECT_EQ(window_->variables().getNumber("asked"), 2);
   EXPECT_EQ(window_->variables().getNumber("x"), 1);
-  EXPECT_FALSE(window_->closed());
+  EXPECT_FALSE(window_->session().closed());
 }
 
 }  // namespace

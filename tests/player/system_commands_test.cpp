@@ -69,7 +69,7 @@ TEST_F(PlayerTest, RunStartsAProgramAndShowsItsResult) {
     if (c.trace.empty()) continue;
     const LaunchRequest& r = launcher_->lastRequest();
     std::vector<std::string> expanded;
-    for (const std::string& a : c.arguments) expanded.push_back(window_->expandPath(a));
+    for (const std::string& a : c.arguments) expanded.push_back(app_->expandPath(a));
     EXPECT_EQ(r.arguments, expanded);
     EXPECT_EQ(r.workingFolder, c.workingFolder.starts_with('=') ? c.workingFolder.substr(1) : dir_ + c.workingFolder);
   }
@@ -188,7 +188,7 @@ TEST_F(PlayerTest, SysCommandCopiesFilesMakingTheirFolders) {
       EXPECT_EQ(ReadFile(dir_ + "/" + c.copy), "alpha");
     }
     std::vector<std::string> messages;
-    if (c.skipped) messages.push_back("message:title=player,text=SKIP" + window_->expandPath(c.skipped));
+    if (c.skipped) messages.push_back("message:title=player,text=SKIP" + app_->expandPath(c.skipped));
     EXPECT_EQ(Messages(trace_.lines), messages);
     EXPECT_FALSE(fs::exists(dir_ + "/c.txt"));
   }
@@ -245,7 +245,7 @@ TEST_F(PlayerTest, InstallFontReportsWhatIsNoFont) {
     std::vector<std::string> messages;
     if (c.named)
       messages.push_back("message:title=player,text=Error, Cannot create Font resource \n" +
-                         window_->expandPath(c.named));
+                         app_->expandPath(c.named));
     EXPECT_EQ(trace_.lines, messages);
   }
 }

@@ -23,7 +23,7 @@ namespace ksx {
 namespace {
 
 // The window as the engine sees it, recording what the engine asks of it.
-class RecordingHost : public ScriptHost, public EvaluatorHost {
+class RecordingHost : public ScriptHost {
  public:
   CPageManager* pageManager() override { return pages; }
   void invalidate(const Rect& rect, bool erase) override { invalidations.push_back({rect, erase}); }

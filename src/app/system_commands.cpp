@@ -4,9 +4,14 @@
 #include <string_view>
 #include <utility>
 
+#include "app/player_app.h"
+#include "app/player_commands.h"
+#include "app/player_context.h"
+#include "app/project_session.h"
+#include "app/script_bridge.h"
+#include "app/window_placement.h"
 #include "base/ansi.h"
 #include "base/numbers.h"
-#include "script/command_dispatch.h"
 #include "script/commands.h"
 #include "script/expression_evaluator.h"
 #include "script/script_engine.h"
@@ -16,10 +21,10 @@ namespace {
 
 constexpr int32_t kRunProgram = 1;
 
-CommandResult Run(CommandContext& c) {
+CommandResult Run(CommandContext& c, PlayerContext& p) {
   if (c.objectName.empty()) return CommandResult::Continue;
   const std::string parameters = c.text();
-  ShowReturnValue(c.engine, c.engine.host().launch(kRunProgram, c.objectName, parameters));
+  ShowReturnValue(c.engine, p.scripts.launch(kRunProgram, c.objectName, parameters));
   return CommandResult::Continue;
 }
 
@@ -35,29 +40,28 @@ int32_t PartNumber(CommandContext& c, std::string_view part) {
   return Trim(part).empty() ? 0 : SaturateTo<int32_t>(c.numberOf(part));
 }
 
-std::string PartPath(CommandContext& c, std::string_view part) {
-  return c.engine.host().expandPath(c.engine.evaluator().variables().resolveTextArgument(part));
+std::string PartPath(CommandContext& c, PlayerContext& p, std::string_view part) {
+  return p.app.expandPath(c.engine.evaluator().variables().resolveTextArgument(part));
 }
 
-void ResizeWindow(CommandContext& c, std::string_view width, std::string_view height) {
-  c.engine.host().resizeWindow(PartNumber(c, width), PartNumber(c, height));
+void ResizeWindow(CommandContext& c, PlayerContext& p, std::string_view width, std::string_view height) {
+  p.placement.resizeWindow(PartNumber(c, width), PartNumber(c, height));
 }
 
-void MoveWindow(CommandContext& c, std::string_view x, std::string_view y) {
-  c.engine.host().moveWindow({PartNumber(c, x), PartNumber(c, y)});
+void MoveWindow(CommandContext& c, PlayerContext& p, std::string_view x, std::string_view y) {
+  p.placement.moveWindow({PartNumber(c, x), PartNumber(c, y)});
 }
 
-void CopyFile(CommandContext& c, std::string_view from, std::string_view to) {
-  const std::string source = PartPath(c, from), destination = PartPath(c, to);
-  ScriptHost& host = c.engine.host();
-  if (!host.copyFile(source, destination)) host.showMessage("SKIP" + destination);
+void CopyFile(CommandContext& c, PlayerContext& p, std::string_view from, std::string_view to) {
+  const std::string source = PartPath(c, p, from), destination = PartPath(c, p, to);
+  if (!p.scripts.copyFile(source, destination)) p.scripts.showMessage("SKIP" + destination);
 }
 
-using SysCommandHandler = void (*)(CommandContext&, std::string_view, std::string_view);
+using SysCommandHandler = void (*)(CommandContext&, PlayerContext&, std::string_view, std::string_view);
 
 template <WindowCommand command>
-void WindowOnly(CommandContext& c, std::string_view, std::string_view) {
-  c.engine.host().windowCommand(command);
+void WindowOnly(CommandContext&, PlayerContext& p, std::string_view, std::string_view) {
+  p.placement.windowCommand(command);
 }
 
 struct SysCommandRow {
@@ -74,32 +78,33 @@ constexpr SysCommandRow kSysCommands[] = {
     {"copyfile", CopyFile},
 };
 
-CommandResult SysCommand(CommandContext& c) {
+CommandResult SysCommand(CommandContext& c, PlayerContext& p) {
   // The command word is taken as written, only its letter case ignored.
   const std::string word = AnsiLower(c.statement.objectArg);
   for (const SysCommandRow& row : kSysCommands) {
     if (row.word != word) continue;
     const auto [first, second] = SplitArgument(c.statement.text);
-    row.handler(c, first, second);
+    row.handler(c, p, first, second);
     break;
   }
   return CommandResult::Continue;
 }
 
-CommandResult InstallFont(CommandContext& c) {
+CommandResult InstallFont(CommandContext& c, PlayerContext& p) {
   if (c.objectName.empty()) return CommandResult::Continue;
-  ScriptHost& host = c.engine.host();
-  const std::string path = host.expandPath(c.objectName);
-  if (!host.installFont(path)) host.showMessage("Error, Cannot create Font resource \n" + path);
+  const std::string path = p.app.expandPath(c.objectName);
+  if (!p.session.installFont(path)) p.scripts.showMessage("Error, Cannot create Font resource \n" + path);
   return CommandResult::Continue;
 }
 
+constexpr PlayerCommandRow kCommands[] = {
+    {"Run", Run},
+    {"SysCommand", SysCommand},
+    {"InstallFont", InstallFont},
+};
+
 }  // namespace
 
-void RegisterSystemCommands(CommandDispatch& d) {
-  d.add("Run", Run);
-  d.add("SysCommand", SysCommand);
-  d.add("InstallFont", InstallFont);
-}
+std::span<const PlayerCommandRow> SystemCommands() { return kCommands; }
 
 }  // namespace ksx

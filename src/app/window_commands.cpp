@@ -5,9 +5,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/player_commands.h"
+#include "app/player_context.h"
+#include "app/project_session.h"
+#include "app/script_bridge.h"
+#include "app/window_placement.h"
 #include "base/ansi.h"
 #include "base/numbers.h"
-#include "script/command_dispatch.h"
+#include "document/document.h"
 #include "script/commands.h"
 #include "script/expression_evaluator.h"
 #include "script/number_text.h"
@@ -18,7 +23,7 @@ namespace {
 
 constexpr uint32_t kWarningIcon = 0x30;
 
-CommandResult Message(CommandContext& c) {
+CommandResult Message(CommandContext& c, PlayerContext& p) {
   std::string text = c.objectName;
   const std::string& second = c.statement.text;
   if (!second.empty()) {
@@ -35,8 +40,7 @@ CommandResult Message(CommandContext& c) {
       text += "\n" + second + " : " + formatted;
     }
   }
-  ScriptHost& host = c.engine.host();
-  host.messageBox({host.documentTitle(), std::move(text), kWarningIcon, 0});
+  p.scripts.messageBox({p.doc.settings.title, std::move(text), kWarningIcon, 0});
   return CommandResult::Continue;
 }
 
@@ -51,7 +55,7 @@ std::vector<std::string> SplitAtCommas(std::string_view text, size_t maxParts) {
   return parts;
 }
 
-CommandResult MessageEx(CommandContext& c) {
+CommandResult MessageEx(CommandContext& c, PlayerContext& p) {
   const std::string argument = c.text();
   std::string message;
   std::vector<std::string> numbers;
@@ -72,13 +76,13 @@ CommandResult MessageEx(CommandContext& c) {
   box.text = std::move(message);
   box.style = uint32_t(SaturateTo<int64_t>(numberAt(0)));
   box.timeoutMs = std::max<int64_t>(SaturateTo<int64_t>(numberAt(1)), 0);
-  const int32_t result = c.engine.host().messageBox(box);
+  const int32_t result = p.scripts.messageBox(box);
   variables.setNumber("CBK_MsgEx", result);
   ShowInObject(c.engine, "CBK_MsgEx", std::to_string(result));
   return CommandResult::Continue;
 }
 
-CommandResult Refresh(CommandContext& c) {
+CommandResult Refresh(CommandContext& c, PlayerContext&) {
   ScriptHost& host = c.engine.host();
   if (AnsiEqualsIgnoreCase(c.objectName, "FORCED")) {
     host.invalidateWindow();
@@ -88,24 +92,29 @@ CommandResult Refresh(CommandContext& c) {
   return host.pumpMessages() == PumpResult::Continue ? CommandResult::Continue : CommandResult::EndRun;
 }
 
-CommandResult SetWindowState(CommandContext& c, WindowCommand command) {
-  c.engine.host().windowCommand(command);
+template <WindowCommand command>
+CommandResult SetWindowState(CommandContext&, PlayerContext& p) {
+  p.placement.windowCommand(command);
   return CommandResult::Continue;
 }
 
+CommandResult Exit(CommandContext&, PlayerContext& p) {
+  p.session.CloseNow();
+  return CommandResult::Continue;
+}
+
+constexpr PlayerCommandRow kCommands[] = {
+    {"Exit", Exit},
+    {"Maximize", SetWindowState<WindowCommand::Maximize>},
+    {"Minimize", SetWindowState<WindowCommand::Minimize>},
+    {"Restore", SetWindowState<WindowCommand::Restore>},
+    {"Message", Message},
+    {"MessageEx", MessageEx},
+    {"Refresh", Refresh},
+};
+
 }  // namespace
 
-void RegisterWindowCommands(CommandDispatch& d) {
-  d.add("Exit", [](CommandContext& c) {
-    c.engine.host().closeWindow();
-    return CommandResult::Continue;
-  });
-  d.add("Maximize", [](CommandContext& c) { return SetWindowState(c, WindowCommand::Maximize); });
-  d.add("Minimize", [](CommandContext& c) { return SetWindowState(c, WindowCommand::Minimize); });
-  d.add("Restore", [](CommandContext& c) { return SetWindowState(c, WindowCommand::Restore); });
-  d.add("Message", Message);
-  d.add("MessageEx", MessageEx);
-  d.add("Refresh", Refresh);
-}
+std::span<const PlayerCommandRow> WindowCommands() { return kCommands; }
 
 }  // namespace ksx
