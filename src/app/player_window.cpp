@@ -213,8 +213,10 @@ bool PlayerWindow::OpenPlayer() {
       documentPath_.empty() ? std::nullopt : ReadNamedDocument();
   PackageLookup package = ReadPackageFile(app_.exePath);
   // The player always runs as a package; without its trailer nothing starts, not even
-  // a document named on the command line.
+  // a document named on the command line. Started by the desktop for a document, the
+  // player runs that document alone, and only its own failure is told.
   if (!package.ok()) {
+    if (app_.documentStandsAlone && !documentPath_.empty()) return named && OpenDocumentBytes(*named);
     message(package.message);
     return false;
   }

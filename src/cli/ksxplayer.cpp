@@ -18,6 +18,7 @@
 #include "app/player_window.h"
 #include "app/run_limit.h"
 #include "base/file_access.h"
+#include "cli/player/choose_document.h"
 #include "cli/player/vars_json.h"
 #include "platform/clock.h"
 #include "platform/headless/events_file.h"
@@ -292,7 +293,7 @@ int main(int argc, char** argv) {
   using namespace ksx;
   const auto parsed = ParsePlayerOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) return Fail(kExitUsage, parsed.error + " (see --help)");
-  const PlayerOptions& o = *parsed.options;
+  PlayerOptions o = *parsed.options;
   if (o.help) {
     std::fputs(PlayerUsage().c_str(), stdout);
     return kExitOk;
@@ -302,7 +303,14 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
 
-  PlayerApp app(OwnExecutable(argv[0]), o.srcDir, ProcessEnvironment());
+  const std::string exePath = OwnExecutable(argv[0]);
+  if (!o.headless) {
+    ZenityDialogs chooser;
+    // Without zenity there is nothing to ask with: the player says what it lacks.
+    if (chooser.usesZenity() && !ChooseDocument(o, exePath, chooser)) return kExitOk;
+  }
+  PlayerApp app(exePath, o.srcDir, ProcessEnvironment());
+  app.documentStandsAlone = o.choose;
   for (const auto& [letter, folder] : o.drives) {
     app.resolver.mapDrive(letter, folder);
     app.childOptions.insert(app.childOptions.end(), {"--drive", std::string{letter, '='} + app.resolver.driveFolder(letter).value_or(folder)});

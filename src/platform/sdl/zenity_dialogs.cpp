@@ -365,6 +365,15 @@ std::optional<std::string> ZenityDialogs::chooseSaveFile(const SaveFileRequest& 
   return Utf8ToAnsi(*file);
 }
 
+std::optional<std::string> ZenityDialogs::chooseOpenFile(const OpenFileRequest& request) {
+  std::string filter = AnsiToUtf8(request.filterName) + " |";
+  for (const std::string& pattern : request.patterns) filter += " " + pattern;
+  std::optional<std::string> file =
+      ask({"--file-selection", "--title=" + AnsiToUtf8(request.title), "--file-filter=" + filter});
+  if (!file || file->empty()) return std::nullopt;
+  return file;
+}
+
 std::optional<Login> ZenityDialogs::askLogin(const LoginRequest& request) {
   // The answer comes back through a pipe, never on a command line.
   std::optional<std::string> answer =
