@@ -11,8 +11,6 @@ namespace ksx {
 namespace {
 
 namespace fs = std::filesystem;
-using test::kBuild;
-using test::kSource;
 using test::Quoted;
 
 std::set<std::string> Names(const fs::path& dir) {
@@ -24,12 +22,12 @@ std::set<std::string> Names(const fs::path& dir) {
 TEST(Screenshots, TheCommittedPicturesAreWhatTheBuildPaints) {
   const fs::path dir = test::ScratchFolder("package");
   const test::ProgramRun paint =
-      test::Shell(Quoted(KSX_CMAKE_COMMAND) + " -DPLAYER=" + Quoted(kBuild / "ksxplayer") +
-                      " -DSHOWCASE=" + Quoted(kBuild / "showcase.ksd") + " -DOUT=" + Quoted(dir / "shots") + " -P " +
-                      Quoted(kSource / "scripts/screenshots.cmake"),
+      test::Shell(Quoted(KSX_CMAKE_COMMAND) + " -DPLAYER=" + Quoted(test::kBuild / "ksxplayer") +
+                      " -DSHOWCASE=" + Quoted(test::kBuild / "showcase.ksd") + " -DOUT=" + Quoted(dir / "shots") + " -P " +
+                      Quoted(test::kSource / "scripts/screenshots.cmake"),
                   dir);
   ASSERT_EQ(paint.status, 0) << paint.out << paint.err;
-  const fs::path committed = kSource / "docs/screenshots";
+  const fs::path committed = test::kSource / "docs/screenshots";
   ASSERT_EQ(Names(committed), Names(dir / "shots"));
   for (const std::string& name : Names(committed)) {
     EXPECT_EQ(test::ReadTextFile(committed / name), test::ReadTextFile(dir / "shots" / name))
