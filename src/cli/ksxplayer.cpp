@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
   }
 
   const std::string exePath = OwnExecutable(argv[0]);
-  if (!o.headless) {
+  if (o.choose && !o.headless) {
     ZenityDialogs chooser;
     // Without zenity there is nothing to ask with: the player says what it lacks.
     if (chooser.usesZenity() && !ChooseDocument(o, exePath, chooser)) return kExitOk;
