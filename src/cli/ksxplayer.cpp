@@ -324,6 +324,8 @@ int main(int argc, char** argv) {
       const std::string folder = path->substr(0, slash == 0 ? 1 : slash);
       if (o.srcDir.empty()) app.setSourceFolder(folder);
       app.setCurrentFolder(folder);
+    } else if (o.choose) {
+      return Fail(kExitNoProject, "cannot open the document " + o.document);
     }
     args.push_back(o.document);
     args.insert(args.end(), o.documentArgs.begin(), o.documentArgs.end());

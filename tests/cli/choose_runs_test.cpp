@@ -49,6 +49,13 @@ TEST(ChooseRuns, TheChosenDocumentStandsAloneAndOnlyItsOwnFailureIsTold) {
       EXPECT_EQ(trace.size(), 1u);  // that one message, nothing after
     }
   }
+
+  // A document that is not there is said so, whatever the player carries.
+  for (const fs::path& player : {test::kBarePlayer, test::kPlayer}) {
+    const test::ProgramRun run = test::Player({"--headless", "--choose", "gone.ksd"}, dir, player);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ksxplayer: cannot open the document gone.ksd\n");
+  }
 }
 
 }  // namespace
