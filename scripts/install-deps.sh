@@ -16,6 +16,7 @@ packages=(
   libfluidsynth-dev timgm6mb-soundfont libespeak-ng-dev espeak-ng-data ffmpeg sox
   liblitehtml-dev
   libmspack-dev gcab libcurl4-openssl-dev libcairo2-dev libcups2-dev cups-daemon cups-client poppler-utils
+  dpkg-dev desktop-file-utils shared-mime-info libfile-mimeinfo-perl librsvg2-bin groff-base
 )
 
 missing=()

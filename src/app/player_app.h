@@ -29,6 +29,9 @@ class PlayerApp {
   std::optional<PrivateTempFolder> privateTemp;
   // Options every player this one starts gets too: they share its drives and bounds.
   std::vector<std::string> childOptions;
+  // Started by the desktop to open the document named first: a player that carries no
+  // project of its own runs that document instead of refusing to start.
+  bool documentStandsAlone = false;
 
   // Where embedded files are written; empty when no private folder could be made.
   std::string privateTempFolder() const { return privateTemp ? privateTemp->path() : std::string(); }

@@ -38,6 +38,9 @@ std::string PlayerUsage() {
       "                      count as missing (with --drive C=DIR: untrusted documents)\n"
       "  --max-seconds N     stop the run after N real seconds, wherever it is; the\n"
       "                      outputs are written, the trace notes 'limit', status 3\n"
+      "  --choose            run DOCUMENT even when the player carries no project;\n"
+      "                      without one, ask for it in a file chooser (the desktop's\n"
+      "                      way to open documents)\n"
       "  --help              show this text\n"
       "  --version           show the version\n"
       "\n"
@@ -70,6 +73,10 @@ PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
     }
     if (a == "--confine") {
       o.confine = true;
+      continue;
+    }
+    if (a == "--choose") {
+      o.choose = true;
       continue;
     }
     // Options with a value, given as "--name VALUE" or "--name=VALUE".

@@ -21,6 +21,7 @@ struct PlayerOptions {
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case) → folder
   bool confine = false;     // files only inside mapped drives, <SrcDir> and the private folder
   int64_t maxSeconds = 0;   // real seconds before the run is stopped; 0: no limit
+  bool choose = false;      // started by the desktop: the document alone is the project
   std::string document;                              // empty: the package's own project
   std::vector<std::string> documentArgs;             // the arguments after the document
   bool help = false;

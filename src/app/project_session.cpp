@@ -89,8 +89,10 @@ bool ProjectSession::OpenPlayer() {
       documentPath_.empty() ? std::nullopt : ReadNamedDocument();
   PackageLookup package = ReadPackageFile(p_.app.exePath);
   // The player always runs as a package; without its trailer nothing starts, not even
-  // a document named on the command line.
+  // a document named on the command line. Started by the desktop for a document, the
+  // player runs that document alone, and only its own failure is told.
   if (!package.ok()) {
+    if (p_.app.documentStandsAlone && !documentPath_.empty()) return named && OpenDocumentBytes(*named);
     p_.scripts.showMessage(package.message);
     return false;
   }

@@ -34,11 +34,27 @@ LoadedModule::~LoadedModule() {
   if (handle_) dlclose(handle_);
 }
 
-std::string ModuleFolderBesideProgram() {
+namespace {
+
+fs::path ProgramFolder() {
   std::array<char, 4096> buf{};
   const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
   if (n <= 0) return {};
-  return (fs::path(std::string(buf.data(), size_t(n))).parent_path() / "modules").string();
+  return fs::path(std::string(buf.data(), size_t(n))).parent_path();
+}
+
+}  // namespace
+
+std::string ModuleFolderBesideProgram() {
+  const fs::path folder = ProgramFolder();
+  return folder.empty() ? std::string() : (folder / "modules").string();
+}
+
+std::string InstalledModuleFolder() {
+  const fs::path folder = ProgramFolder();
+  const std::string_view fromPrograms = KSX_MODULE_INSTALL_DIR;
+  if (folder.empty() || fromPrograms.empty()) return {};
+  return (folder / fromPrograms).lexically_normal().string();
 }
 
 std::optional<LoadedModule> LoadModule(std::string_view name, std::string* error) {
@@ -52,7 +68,7 @@ std::optional<LoadedModule> LoadModule(std::string_view name, std::string* error
   const std::string file = "libksx_" + std::string(name) + ".so";
   const std::string symbol = "ksx_module_" + std::string(name);
   std::string reason = file + ": not found in the module folders";
-  for (const std::string& folder : {ModuleFolderBesideProgram(), std::string(KSX_MODULE_INSTALL_DIR)}) {
+  for (const std::string& folder : {ModuleFolderBesideProgram(), InstalledModuleFolder()}) {
     if (folder.empty()) continue;
     const fs::path path = fs::path(folder) / file;
     std::error_code ec;

@@ -29,10 +29,13 @@ class LoadedModule {
   std::string path_;
 };
 
-// The folders searched, in order: "modules" beside the running program, then the
-// folder the build installs modules to. Only these: a module runs with the player's
-// rights, so it never comes from the document's folder or a search path.
+// The folders searched, in order: "modules" beside the running program (a build
+// tree), then the installed tree's module folder, found from the program's folder
+// (bin/../lib/ksxplayer/modules) so that a tree unpacked anywhere finds its own. Only
+// these: a module runs with the player's rights, so it never comes from the document's
+// folder or a search path.
 std::string ModuleFolderBesideProgram();
+std::string InstalledModuleFolder();
 
 // Loads `libksx_NAME.so` by absolute path from the module folders and looks up its
 // entry. None (and `error` set, when given) when no folder holds it, it does not load,

@@ -18,6 +18,7 @@
 #include "app/player_window.h"
 #include "app/run_limit.h"
 #include "base/file_access.h"
+#include "cli/player/choose_document.h"
 #include "cli/player/vars_json.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
@@ -30,6 +31,7 @@
 #include "platform/headless/recording_launcher.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/ini_profile_store.h"
+#include "platform/program_path.h"
 #include "platform/socket_instance_channel.h"
 #include "platform/spawn_launcher.h"
 
@@ -221,6 +223,30 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
   }
 }
 
+// The document named on the command line: <SrcDir> and relative names start in its
+// folder. False when the desktop's start (--choose) named one that cannot be read.
+bool UseDocument(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>& args) {
+  if (o.document.empty()) return true;
+  if (auto path = app.resolveArgument(o.document); path && IsRegularFile(*path)) {
+    const size_t slash = path->rfind('/');
+    const std::string folder = path->substr(0, slash == 0 ? 1 : slash);
+    if (o.srcDir.empty()) app.setSourceFolder(folder);
+    app.setCurrentFolder(folder);
+  } else if (o.choose) {
+    return false;
+  }
+  args.push_back(o.document);
+  args.insert(args.end(), o.documentArgs.begin(), o.documentArgs.end());
+  return true;
+}
+
+// Once the document's folder is known: it is where a confined run may read.
+void Confine(const PlayerOptions& o, PlayerApp& app) {
+  if (!o.confine) return;
+  app.confine();
+  app.childOptions.push_back("--confine");
+}
+
 int RunWindowed(const PlayerOptions& o, PlayerApp& app, std::vector<std::string> args) {
   std::string error;
   // The desktop libraries are mapped only now, for a run that has a window.
@@ -248,6 +274,14 @@ int RunWindowed(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
   loopRef = &loop;
 
   Dialogs& dialogs = desktop->dialogs();
+  // Started from the desktop's menu without a document: ask for one, unless there is
+  // nothing to ask with, when the player says what it lacks.
+  if (o.choose && args.empty() && !FindProgram("zenity").empty()) {
+    PlayerOptions chosen = o;
+    if (!ChooseDocument(chosen, app.exePath, dialogs)) return kExitOk;
+    if (!UseDocument(chosen, app, args)) return Fail(kExitNoProject, "cannot open the document " + chosen.document);
+  }
+  Confine(o, app);
   NullAudioOut silence;  // no sound device: play silently
   AudioOut& audio = desktop->audio() ? *desktop->audio() : silence;
   HeadlessClipboard memoryClipboard;
@@ -291,7 +325,7 @@ int main(int argc, char** argv) {
   using namespace ksx;
   const auto parsed = ParsePlayerOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) return Fail(kExitUsage, parsed.error + " (see --help)");
-  const PlayerOptions& o = *parsed.options;
+  PlayerOptions o = *parsed.options;
   if (o.help) {
     std::fputs(PlayerUsage().c_str(), stdout);
     return kExitOk;
@@ -302,28 +336,17 @@ int main(int argc, char** argv) {
   }
 
   PlayerApp app(OwnExecutable(argv[0]), o.srcDir, ProcessEnvironment());
+  app.documentStandsAlone = o.choose;
   for (const auto& [letter, folder] : o.drives) {
     app.resolver.mapDrive(letter, folder);
     app.childOptions.insert(app.childOptions.end(), {"--drive", std::string{letter, '='} + app.resolver.driveFolder(letter).value_or(folder)});
   }
   std::vector<std::string> args;
-  if (!o.document.empty()) {
-    // <SrcDir> and relative names start in the document's folder when a document named
-    // here runs.
-    if (auto path = app.resolveArgument(o.document); path && IsRegularFile(*path)) {
-      const size_t slash = path->rfind('/');
-      const std::string folder = path->substr(0, slash == 0 ? 1 : slash);
-      if (o.srcDir.empty()) app.setSourceFolder(folder);
-      app.setCurrentFolder(folder);
-    }
-    args.push_back(o.document);
-    args.insert(args.end(), o.documentArgs.begin(), o.documentArgs.end());
+  if (!UseDocument(o, app, args)) return Fail(kExitNoProject, "cannot open the document " + o.document);
+  if (o.headless) {
+    Confine(o, app);
+    return RunHeadless(o, app, std::move(args));
   }
-  if (o.confine) {
-    app.confine();
-    app.childOptions.push_back("--confine");
-  }
-  if (o.headless) return RunHeadless(o, app, std::move(args));
   return RunWindowed(o, app, std::move(args));
 }
 

@@ -50,6 +50,13 @@ struct SaveFileRequest {
   std::string suggestedName;
 };
 
+// A file to open, chosen among those matching one of the patterns ("*.ksd").
+struct OpenFileRequest {
+  std::string title;
+  std::string filterName;
+  std::vector<std::string> patterns;
+};
+
 // The log-in prompt of a download; the text names the server, never a password.
 struct LoginRequest {
   std::string title;
@@ -80,6 +87,8 @@ class Dialogs {
   // is cancelled.
   virtual std::optional<PrinterChoice> choosePrinter(const PrinterRequest&) { return std::nullopt; }
   virtual std::optional<std::string> chooseSaveFile(const SaveFileRequest&) { return std::nullopt; }
+  // A path of this machine as its file system spells it, not a document text.
+  virtual std::optional<std::string> chooseOpenFile(const OpenFileRequest&) { return std::nullopt; }
   virtual std::optional<Login> askLogin(const LoginRequest&) { return std::nullopt; }
   // Never null: a front end without a window of its own gives a box that shows nothing.
   virtual std::unique_ptr<ProgressBox> openProgress(const std::string& title);

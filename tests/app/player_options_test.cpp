@@ -9,7 +9,7 @@ TEST(PlayerOptions, ReadsEveryOption) {
   const auto r = ParsePlayerOptions({"--headless", "--run-for", "1200", "--events=ev.txt", "--screenshot", "s.png",
                                      "--vars", "v.json", "--trace", "t.jsonl", "--seed", "7", "--srcdir", "/srv/demo",
                                      "--drive", "d=/mnt/cd", "--drive=E=/e", "--confine", "--max-seconds", "30",
-                                     "doc.ksd", "--not-an-option", "two"});
+                                     "--choose", "doc.ksd", "--not-an-option", "two"});
   ASSERT_TRUE(r.options) << r.error;
   const PlayerOptions& o = *r.options;
   EXPECT_TRUE(o.headless);
@@ -25,6 +25,7 @@ TEST(PlayerOptions, ReadsEveryOption) {
   EXPECT_EQ(o.drives[1], std::make_pair('E', std::string("/e")));
   EXPECT_TRUE(o.confine);
   EXPECT_EQ(o.maxSeconds, 30);
+  EXPECT_TRUE(o.choose);
   EXPECT_EQ(o.document, "doc.ksd");
   // Everything after the document belongs to the document's scripts.
   EXPECT_EQ(o.documentArgs, (std::vector<std::string>{"--not-an-option", "two"}));
@@ -37,6 +38,7 @@ TEST(PlayerOptions, DefaultsAndTheDoubleDash) {
   EXPECT_EQ(r.options->runForMs, 5000);
   EXPECT_EQ(r.options->seed, 1u);
   EXPECT_FALSE(r.options->confine);
+  EXPECT_FALSE(r.options->choose);
   EXPECT_EQ(r.options->maxSeconds, 0);  // no limit
   EXPECT_EQ(r.options->document, "");
 

@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "desktop_fixture.h"
@@ -98,6 +101,37 @@ TEST(ZenityArguments, ExitStatusAndPrintedLabelGiveTheButton) {
               cases[i].result)
         << i;
   }
+}
+
+// zenity's part is played by a script that notes its arguments and answers as told.
+TEST(ZenityOpenDialog, AsksForAFileOfTheFilterAndGivesItsPathUnchanged) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ksx-open-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path script = dir / "zenity", args = dir / "args";
+  struct Case {
+    const char* answer;  // what the script prints, then its exit status
+    std::optional<std::string> chosen;
+  };
+  const Case cases[] = {
+      {"printf '/home/u/Caf\\303\\251 title.ksd\\n'; exit 0", "/home/u/Caf\xC3\xA9 title.ksd"},
+      {"exit 1", std::nullopt},            // cancelled
+      {"printf '\\n'; exit 0", std::nullopt},  // nothing chosen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    {
+      std::ofstream out(script);
+      out << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" << args.string() << "'\n" << c.answer << "\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    ZenityDialogs dialogs({}, 0, script.string());
+    EXPECT_EQ(dialogs.chooseOpenFile({"Open \xE0", "KSD documents", {"*.ksd", "*.KSD"}}), c.chosen);
+    std::ifstream in(args);
+    std::stringstream seen;
+    seen << in.rdbuf();
+    EXPECT_EQ(seen.str(), "--file-selection\n--title=Open \xC3\xA0\n--file-filter=KSD documents | *.ksd *.KSD\n");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 using DesktopDialogs = DesktopTest;

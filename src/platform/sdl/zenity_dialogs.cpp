@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "base/ansi.h"
+#include "platform/program_path.h"
 
 extern char** environ;
 
@@ -97,19 +98,7 @@ std::vector<std::string> ZenityEnvironment() {
 
 }  // namespace
 
-std::string FindZenity() {
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  while (!dirs.empty()) {
-    size_t colon = dirs.find(':');
-    std::string_view dir = dirs.substr(0, colon);
-    dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
-    if (dir.empty()) continue;
-    std::string candidate = std::string(dir) + "/zenity";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
+std::string FindZenity() { return FindProgram("zenity"); }
 
 std::vector<std::string> ZenityArguments(const MessageBoxRequest& request, uint64_t parentWindow) {
   std::vector<std::string> args;
@@ -363,6 +352,15 @@ std::optional<std::string> ZenityDialogs::chooseSaveFile(const SaveFileRequest& 
                                          "--filename=" + AnsiToUtf8(request.suggestedName)});
   if (!file || file->empty()) return std::nullopt;
   return Utf8ToAnsi(*file);
+}
+
+std::optional<std::string> ZenityDialogs::chooseOpenFile(const OpenFileRequest& request) {
+  std::string filter = AnsiToUtf8(request.filterName) + " |";
+  for (const std::string& pattern : request.patterns) filter += " " + pattern;
+  std::optional<std::string> file =
+      ask({"--file-selection", "--title=" + AnsiToUtf8(request.title), "--file-filter=" + filter});
+  if (!file || file->empty()) return std::nullopt;
+  return file;
 }
 
 std::optional<Login> ZenityDialogs::askLogin(const LoginRequest& request) {

@@ -72,11 +72,12 @@ class ZenityDialogs final : public Dialogs {
   explicit ZenityDialogs(Pump pump = {}, uint64_t parentWindow = 0, std::string zenityPath = FindZenity());
 
   MessageResult message(const MessageBoxRequest& request) override;
-  // A list of the printers (and "Print to file" where offered), a save dialog, a
-  // user name and password box, and zenity's progress window; without zenity each is
+  // A list of the printers (and "Print to file" where offered), a save and an open
+  // dialog, a user name and password box, and zenity's progress window; without zenity each is
   // cancelled (the progress window shows nothing).
   std::optional<PrinterChoice> choosePrinter(const PrinterRequest& request) override;
   std::optional<std::string> chooseSaveFile(const SaveFileRequest& request) override;
+  std::optional<std::string> chooseOpenFile(const OpenFileRequest& request) override;
   std::optional<Login> askLogin(const LoginRequest& request) override;
   std::unique_ptr<ProgressBox> openProgress(const std::string& title) override;
   bool usesZenity() const { return !zenityPath_.empty(); }
