@@ -52,10 +52,9 @@ class Relief : public EffectKind {
   void advance(EffectState& s) override {
     if (heat_) {
       const int64_t w = s.width, h = s.height;
-      const ReliefSight sight(s, s.width, s.height);
+      const ReliefSight sight(s, s.width, s.height, burnXs_);
       for (int64_t i = 0; i < h; ++i)
-        heat_->burn(sight, burnXs_.data(), double(6 * i - 6 * (h / 2)), &heights_[size_t(i * w)],
-                    &brightness_[size_t(i * w)]);
+        heat_->burn(sight, double(6 * i - 6 * (h / 2)), &heights_[size_t(i * w)], &brightness_[size_t(i * w)]);
       heat_->blur(s.step[5], palette_, s.frame);
     }
     for (int n = 1; n <= 3; ++n) s.phase[size_t(n)] = (s.phase[size_t(n)] + s.step[size_t(n)]) & 1023;
@@ -64,17 +63,16 @@ class Relief : public EffectKind {
   void project(const EffectState& s, const PointCanvas& canvas) const override {
     const int64_t w = s.width, h = s.height, tw = canvas.width, th = canvas.height;
     const int64_t gx = tw * 1275 / w, gy = th * 1275 / h;
-    const ReliefSight sight(s, canvas.width, canvas.height);
     std::vector<double> xs(static_cast<size_t>(w));
     for (int64_t j = 0; j < w; ++j) xs[size_t(j)] = double((j * gx - (w / 2) * gx) / 255);
+    const ReliefSight sight(s, canvas.width, canvas.height, xs);
     std::vector<int32_t> landing(static_cast<size_t>(w));
     int32_t* const at = landing.data();
     uint32_t* const pixels = canvas.pixels;
     constexpr int32_t kNowhere = std::numeric_limits<int32_t>::min();
     for (int64_t i = 0; i < h; ++i) {
       const size_t first = size_t(i * w);
-      LandOnCanvas(sight, xs.data(), double((i * gy - (h / 2) * gy) / 255), &heights_[first], canvas, kNowhere, at,
-                   int32_t(w));
+      LandOnCanvas(sight, double((i * gy - (h / 2) * gy) / 255), &heights_[first], canvas, kNowhere, at, int32_t(w));
       const uint32_t* colours = &colours_[first];
       for (int64_t j = 0; j < w; ++j)
         if (at[j] != kNowhere) pixels[at[j]] = colours[j];

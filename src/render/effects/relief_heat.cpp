@@ -77,14 +77,13 @@ ReliefHeat::ReliefHeat(int32_t width, int32_t height)
   previous_.resize(kept_.size());
 }
 
-void ReliefHeat::burn(const ReliefSight& sight, const double* xs, double y, const float* zs,
-                      const uint8_t* brightness) {
+void ReliefHeat::burn(const ReliefSight& sight, double y, const float* zs, const uint8_t* brightness) {
   const int32_t nowhere = int32_t(cells_.size() - 1), n = width_;
   int32_t* at = landing_.data();
   if (banded())
-    LandInBands(sight, xs, y, zs, bandStride_, nowhere, at, n);
+    LandInBands(sight, y, zs, bandStride_, nowhere, at, n);
   else
-    LandOnCanvas(sight, xs, y, zs, {nullptr, n, n, height_, 0, n, 0, height_}, nowhere, at, n);
+    LandOnCanvas(sight, y, zs, {nullptr, n, n, height_, 0, n, 0, height_}, nowhere, at, n);
   uint8_t* cells = cells_.data();
   for (int32_t j = 0; j < n; ++j) cells[at[j]] = brightness[j];
 }
