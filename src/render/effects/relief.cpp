@@ -66,16 +66,9 @@ class Relief : public EffectKind {
     std::vector<double> xs(static_cast<size_t>(w));
     for (int64_t j = 0; j < w; ++j) xs[size_t(j)] = double((j * gx - (w / 2) * gx) / 255);
     const ReliefSight sight(s, canvas.width, canvas.height, xs);
-    std::vector<int32_t> landing(static_cast<size_t>(w));
-    int32_t* const at = landing.data();
-    uint32_t* const pixels = canvas.pixels;
-    constexpr int32_t kNowhere = std::numeric_limits<int32_t>::min();
     for (int64_t i = 0; i < h; ++i) {
       const size_t first = size_t(i * w);
-      LandOnCanvas(sight, double((i * gy - (h / 2) * gy) / 255), &heights_[first], canvas, kNowhere, at, int32_t(w));
-      const uint32_t* colours = &colours_[first];
-      for (int64_t j = 0; j < w; ++j)
-        if (at[j] != kNowhere) pixels[at[j]] = colours[j];
+      DrawRow(sight, double((i * gy - (h / 2) * gy) / 255), &heights_[first], &colours_[first], canvas, int32_t(w));
     }
   }
 

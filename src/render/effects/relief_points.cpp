@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <numbers>
 
@@ -22,23 +23,25 @@ struct Angles {
 };
 const Angles kAngles;
 
-// The transform of a row, the pixel's place given by `place(x, y)`. e, in, l and z are
-// single-precision values; everything else is double. Every lane computes, so the
-// tests are made without branches. A point is seen when it lies before the eye and its
-// place is above `low` and below `high` (whole parts, so a place just above −1 is 0).
+// The transform of points from..from + n − 1 of a row, the pixel's place given by
+// `place(x, y)`. e, in, l and z are single-precision values; everything else is double.
+// Every lane computes, so the tests are made without branches. A point is seen when it
+// lies before the eye and its place is above `low` and below `high` (whole parts, so a
+// place just above −1 is 0).
 struct Window {
   double lowX, highX, lowY, highY;
 };
 
 template <typename Place>
 inline __attribute__((always_inline)) void Land(const ReliefSight& v, double y, const float* __restrict zs,
-                                                Window window, int32_t nowhere, int32_t* __restrict at, int32_t n,
-                                                Place place) {
+                                                Window window, int32_t nowhere, int32_t* __restrict at,
+                                                int32_t from, int32_t n, Place place) {
   const double s1 = v.s1, c1 = v.c1, s2 = v.s2, c2 = v.c2, s3 = v.s3, c3 = v.c3;
   const double cx = v.width / 2, cy = v.height / 2;
   const double ys3 = y * s3, yc3 = y * c3;
-  const double* __restrict xSines = v.xSines.data();
-  const double* __restrict xCosines = v.xCosines.data();
+  const double* __restrict xSines = v.xSines.data() + from;
+  const double* __restrict xCosines = v.xCosines.data() + from;
+  zs += from;
   for (int32_t j = 0; j < n; ++j) {
     const float z = zs[j];
     const float e = float(xSines[j] + yc3);
@@ -51,6 +54,21 @@ inline __attribute__((always_inline)) void Land(const ReliefSight& v, double y, 
     const bool seen = (d < 0) & (px > window.lowX) & (px < window.highX) & (py > window.lowY) & (py < window.highY);
     const int32_t sx = int32_t(seen ? px : 0.0), sy = int32_t(seen ? py : 0.0);
     at[j] = seen ? place(sx, sy) : nowhere;
+  }
+}
+
+// Lands a row a block at a time and puts each block's points down (`put(j, at)`, in
+// order, as a later point covers an earlier one) before the next: the stores, one by
+// one, then overlap the next block's arithmetic instead of waiting for the whole row.
+template <typename Place, typename Put>
+inline __attribute__((always_inline)) void LandAndPut(const ReliefSight& v, double y, const float* zs, Window window,
+                                                      int32_t nowhere, int32_t n, Place place, Put put) {
+  constexpr int32_t kBlock = 32;
+  alignas(64) int32_t at[kBlock];
+  for (int32_t from = 0; from < n; from += kBlock) {
+    const int32_t m = std::min(kBlock, n - from);
+    Land(v, y, zs, window, nowhere, at, from, m, place);
+    for (int32_t j = 0; j < m; ++j) put(from + j, at[j]);
   }
 }
 
@@ -74,20 +92,30 @@ ReliefSight::ReliefSight(const EffectState& s, int32_t width, int32_t height, co
   }
 }
 
-KSX_VECTOR_LOOPS void LandOnCanvas(const ReliefSight& sight, double y, const float* zs, const PointCanvas& canvas,
-                                   int32_t nowhere, int32_t* at, int32_t n) {
+KSX_VECTOR_LOOPS void DrawRow(const ReliefSight& sight, double y, const float* zs, const uint32_t* colours,
+                              const PointCanvas& canvas, int32_t n) {
   const int32_t c0 = canvas.fromColumn, r0 = canvas.fromRow, step = canvas.rowStep;
   const auto [lowX, highX] = Span(c0, canvas.toColumn, sight.width);
   const auto [lowY, highY] = Span(r0, canvas.toRow, sight.height);
-  Land(sight, y, zs, {lowX, highX, lowY, highY}, nowhere, at, n,
-       [=](int32_t x, int32_t y) { return (y - r0) * step + (x - c0); });
+  constexpr int32_t kNowhere = std::numeric_limits<int32_t>::min();
+  uint32_t* const pixels = canvas.pixels;
+  uint32_t unseen;
+  LandAndPut(
+      sight, y, zs, {lowX, highX, lowY, highY}, kNowhere, n,
+      [=](int32_t x, int32_t y) { return (y - r0) * step + (x - c0); },
+      [&](int32_t j, int32_t at) { *(at != kNowhere ? pixels + at : &unseen) = colours[j]; });
 }
 
-KSX_VECTOR_LOOPS void LandInBands(const ReliefSight& sight, double y, const float* zs, int32_t bandStride,
-                                  int32_t nowhere, int32_t* at, int32_t n) {
+KSX_VECTOR_LOOPS void BurnRow(const ReliefSight& sight, double y, const float* zs, const uint8_t* brightness,
+                              int32_t bandStride, uint8_t* cells, int32_t nowhere, int32_t n) {
   const Window whole{-1.0, double(sight.width), -1.0, double(sight.height)};
-  Land(sight, y, zs, whole, nowhere, at, n,
-       [bandStride](int32_t x, int32_t y) { return ReliefHeat::Cell(bandStride, y, x); });
+  const auto put = [=](int32_t j, int32_t at) { cells[at] = brightness[j]; };
+  if (bandStride > 0)
+    LandAndPut(
+        sight, y, zs, whole, nowhere, n,
+        [bandStride](int32_t x, int32_t y) { return ReliefHeat::Cell(bandStride, y, x); }, put);
+  else
+    LandAndPut(sight, y, zs, whole, nowhere, n, [w = sight.width](int32_t x, int32_t y) { return y * w + x; }, put);
 }
 
 }  // namespace ksx

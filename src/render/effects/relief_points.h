@@ -19,13 +19,16 @@ struct ReliefSight {
   ReliefSight(const EffectState& s, int32_t width, int32_t height, const std::vector<double>& xs);
 };
 
-// For each point j of a row, at (xs[j], y, zs[j]), where it lands, or `nowhere` when it
-// lies behind the eye or off the picture. Points whose height is NaN land nowhere.
-// On a canvas (of the sight's size): the pixel's index from the canvas's `pixels`, and
-// nowhere outside the window. In the bands of a heat: the heat cell's index.
-void LandOnCanvas(const ReliefSight& sight, double y, const float* zs, const PointCanvas& canvas, int32_t nowhere,
-                  int32_t* at, int32_t n);
-void LandInBands(const ReliefSight& sight, double y, const float* zs, int32_t bandStride, int32_t nowhere,
-                 int32_t* at, int32_t n);
+// The n points of a row, point j at (x of column j, y, zs[j]), each where it lands;
+// those behind the eye or off the picture, and those whose height is NaN, nowhere. A
+// later point covers an earlier one.
+// Drawn: onto the canvas (of the sight's size), inside its window, in colours[j].
+void DrawRow(const ReliefSight& sight, double y, const float* zs, const uint32_t* colours, const PointCanvas& canvas,
+             int32_t n);
+// Burnt: brightness[j] into the heat cell it lands on, cell (row, column) being
+// ReliefHeat::Cell(bandStride, row, column), or row × width + column when bandStride is
+// 0; cells[nowhere] takes the points that land nowhere.
+void BurnRow(const ReliefSight& sight, double y, const float* zs, const uint8_t* brightness, int32_t bandStride,
+             uint8_t* cells, int32_t nowhere, int32_t n);
 
 }  // namespace ksx
