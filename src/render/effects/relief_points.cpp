@@ -23,14 +23,15 @@ struct Angles {
 };
 const Angles kAngles;
 
-// The transform of points from..from + n − 1 of a row, the pixel's place given by
-// `place(x, y)`. e, in, l and z are single-precision values; everything else is double.
-// Every lane computes, so the tests are made without branches. A point is seen when it
-// lies before the eye and its place is above `low` and below `high` (whole parts, so a
-// place just above −1 is 0).
+// A point is seen when it lies before the eye and its place is above `low` and below
+// `high` (whole parts, so a place just above −1 is 0).
 struct Window {
   double lowX, highX, lowY, highY;
 };
+
+// The transform of points from..from + n − 1 of a row, the pixel's place given by
+// `place(x, y)`. e, in, l and z are single-precision values; everything else is double.
+// Every lane computes, so the tests are made without branches.
 
 template <typename Place>
 inline __attribute__((always_inline)) void Land(const ReliefSight& v, double y, const float* __restrict zs,
