@@ -40,6 +40,8 @@ class Relief : public EffectKind {
         else
           brightness_[n] = uint8_t(b);
       }
+    spans_ = HeightSpans(heights_, s.width, s.height);
+    rows_ = s.height;
     if (!projects()) {
       heat_.emplace(s.width, s.height);
       burnXs_.resize(size_t(w));
@@ -54,7 +56,8 @@ class Relief : public EffectKind {
       const int64_t w = s.width, h = s.height;
       const ReliefSight sight(s, s.width, s.height, burnXs_);
       for (int64_t i = 0; i < h; ++i)
-        heat_->burn(sight, double(6 * i - 6 * (h / 2)), &heights_[size_t(i * w)], &brightness_[size_t(i * w)]);
+        heat_->burn(sight, double(6 * i - 6 * (h / 2)), &heights_[size_t(i * w)], Spans(i),
+                    &brightness_[size_t(i * w)]);
       heat_->blur(s.step[5], palette_, s.frame);
     }
     for (int n = 1; n <= 3; ++n) s.phase[size_t(n)] = (s.phase[size_t(n)] + s.step[size_t(n)]) & 1023;
@@ -68,14 +71,19 @@ class Relief : public EffectKind {
     const ReliefSight sight(s, canvas.width, canvas.height, xs);
     for (int64_t i = 0; i < h; ++i) {
       const size_t first = size_t(i * w);
-      DrawRow(sight, double((i * gy - (h / 2) * gy) / 255), &heights_[first], &colours_[first], canvas, int32_t(w));
+      DrawRow(sight, double((i * gy - (h / 2) * gy) / 255), &heights_[first], Spans(i), &colours_[first], canvas,
+              int32_t(w));
     }
   }
 
  private:
+  const HeightSpan* Spans(int64_t row) const { return &spans_[size_t(row) * spans_.size() / size_t(rows_)]; }
+
   EffectPalette palette_;
   int32_t mode_;
   std::vector<float> heights_;       // the points' heights; NaN for points the mode leaves out
+  std::vector<HeightSpan> spans_;    // by row and block of points: their heights' range
+  int32_t rows_ = 0;
   std::vector<uint32_t> colours_;    // modes 0–2: what a point draws
   std::vector<uint8_t> brightness_;  // modes 3–5: (red + green + blue) / 3, what a point burns
   std::optional<ReliefHeat> heat_;   // modes 3–5

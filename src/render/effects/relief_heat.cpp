@@ -76,8 +76,9 @@ ReliefHeat::ReliefHeat(int32_t width, int32_t height)
   previous_.resize(kept_.size());
 }
 
-void ReliefHeat::burn(const ReliefSight& sight, double y, const float* zs, const uint8_t* brightness) {
-  BurnRow(sight, y, zs, brightness, bandStride_, cells_.data(), int32_t(cells_.size() - 1), width_);
+void ReliefHeat::burn(const ReliefSight& sight, double y, const float* zs, const HeightSpan* spans,
+                      const uint8_t* brightness) {
+  BurnRow(sight, y, zs, spans, brightness, bandStride_, cells_.data(), int32_t(cells_.size() - 1), width_);
 }
 
 void ReliefHeat::blur(int32_t fade, const EffectPalette& palette, DibFrame& frame) {

@@ -30,7 +30,7 @@ class ReliefHeat {
   }
 
   // Puts the brightness of each point of a row where it lands.
-  void burn(const ReliefSight& sight, double y, const float* zs, const uint8_t* brightness);
+  void burn(const ReliefSight& sight, double y, const float* zs, const HeightSpan* spans, const uint8_t* brightness);
 
   // In place, with the row's last cell's right neighbour the next row's first; the
   // border rows and columns go dark. The frame pixels take the palette's entries.

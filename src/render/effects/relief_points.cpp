@@ -1,6 +1,7 @@
 #include "render/effects/relief_points.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -58,16 +59,42 @@ inline __attribute__((always_inline)) void Land(const ReliefSight& v, double y, 
   }
 }
 
+// Whether every point of a block lies behind the eye (d ≥ 0) or is left out. Each step
+// of the transform up to d rounds a sum or product of values that rise or fall
+// monotonically with x (so with the column), with z and with the results before it, so
+// no point's d lies below the least d of the corners of its block's ranges, computed
+// the same way.
+inline __attribute__((always_inline)) bool Behind(const ReliefSight& v, double ys3, double yc3, int32_t from,
+                                                  int32_t last, HeightSpan span) {
+  if (!(span.low <= span.high)) return true;
+  const std::array<float, 2> es{float(v.xSines[size_t(from)] + yc3), float(v.xSines[size_t(last)] + yc3)};
+  const std::array<double, 2> cs{v.xCosines[size_t(from)] - ys3, v.xCosines[size_t(last)] - ys3};
+  float inLow = std::numeric_limits<float>::infinity(), inHigh = -inLow;
+  for (const float z : {span.low, span.high})
+    for (const double c : cs) {
+      const float in = float(z * v.c2 + c * v.s2);
+      inLow = std::min(inLow, in);
+      inHigh = std::max(inHigh, in);
+    }
+  for (const float e : es)
+    for (const float in : {inLow, inHigh})
+      if (!(e * v.s1 + in * v.c1 - 1024 >= 0)) return false;
+  return true;
+}
+
 // Lands a row a block at a time and puts each block's points down (`put(j, at)`, in
 // order, as a later point covers an earlier one) before the next: the stores, one by
 // one, then overlap the next block's arithmetic instead of waiting for the whole row.
+// Blocks that lie wholly behind the eye, whole stretches of a turned relief, are left.
 template <typename Place, typename Put>
-inline __attribute__((always_inline)) void LandAndPut(const ReliefSight& v, double y, const float* zs, Window window,
-                                                      int32_t nowhere, int32_t n, Place place, Put put) {
-  constexpr int32_t kBlock = 32;
-  alignas(64) int32_t at[kBlock];
-  for (int32_t from = 0; from < n; from += kBlock) {
-    const int32_t m = std::min(kBlock, n - from);
+inline __attribute__((always_inline)) void LandAndPut(const ReliefSight& v, double y, const float* zs,
+                                                      const HeightSpan* spans, Window window, int32_t nowhere,
+                                                      int32_t n, Place place, Put put) {
+  alignas(64) int32_t at[kReliefBlock];
+  const double ys3 = y * v.s3, yc3 = y * v.c3;
+  for (int32_t from = 0; from < n; from += kReliefBlock) {
+    const int32_t m = std::min(kReliefBlock, n - from);
+    if (Behind(v, ys3, yc3, from, from + m - 1, spans[from / kReliefBlock])) continue;
     Land(v, y, zs, window, nowhere, at, from, m, place);
     for (int32_t j = 0; j < m; ++j) put(from + j, at[j]);
   }
@@ -93,8 +120,22 @@ ReliefSight::ReliefSight(const EffectState& s, int32_t width, int32_t height, co
   }
 }
 
-KSX_VECTOR_LOOPS void DrawRow(const ReliefSight& sight, double y, const float* zs, const uint32_t* colours,
-                              const PointCanvas& canvas, int32_t n) {
+std::vector<HeightSpan> HeightSpans(const std::vector<float>& heights, int32_t width, int32_t height) {
+  const int32_t blocks = (width + kReliefBlock - 1) / kReliefBlock;
+  std::vector<HeightSpan> spans(size_t(blocks) * size_t(height));
+  for (int32_t i = 0; i < height; ++i)
+    for (int32_t j = 0; j < width; ++j) {
+      HeightSpan& span = spans[size_t(i) * size_t(blocks) + size_t(j / kReliefBlock)];
+      const float z = heights[size_t(i) * size_t(width) + size_t(j)];
+      if (std::isnan(z)) continue;
+      span.low = std::min(span.low, z);
+      span.high = std::max(span.high, z);
+    }
+  return spans;
+}
+
+KSX_VECTOR_LOOPS void DrawRow(const ReliefSight& sight, double y, const float* zs, const HeightSpan* spans,
+                              const uint32_t* colours, const PointCanvas& canvas, int32_t n) {
   const int32_t c0 = canvas.fromColumn, r0 = canvas.fromRow, step = canvas.rowStep;
   const auto [lowX, highX] = Span(c0, canvas.toColumn, sight.width);
   const auto [lowY, highY] = Span(r0, canvas.toRow, sight.height);
@@ -102,21 +143,22 @@ KSX_VECTOR_LOOPS void DrawRow(const ReliefSight& sight, double y, const float* z
   uint32_t* const pixels = canvas.pixels;
   uint32_t unseen;
   LandAndPut(
-      sight, y, zs, {lowX, highX, lowY, highY}, kNowhere, n,
+      sight, y, zs, spans, {lowX, highX, lowY, highY}, kNowhere, n,
       [=](int32_t x, int32_t y) { return (y - r0) * step + (x - c0); },
       [&](int32_t j, int32_t at) { *(at != kNowhere ? pixels + at : &unseen) = colours[j]; });
 }
 
-KSX_VECTOR_LOOPS void BurnRow(const ReliefSight& sight, double y, const float* zs, const uint8_t* brightness,
-                              int32_t bandStride, uint8_t* cells, int32_t nowhere, int32_t n) {
+KSX_VECTOR_LOOPS void BurnRow(const ReliefSight& sight, double y, const float* zs, const HeightSpan* spans,
+                              const uint8_t* brightness, int32_t bandStride, uint8_t* cells, int32_t nowhere,
+                              int32_t n) {
   const Window whole{-1.0, double(sight.width), -1.0, double(sight.height)};
   const auto put = [=](int32_t j, int32_t at) { cells[at] = brightness[j]; };
   if (bandStride > 0)
     LandAndPut(
-        sight, y, zs, whole, nowhere, n,
+        sight, y, zs, spans, whole, nowhere, n,
         [bandStride](int32_t x, int32_t y) { return ReliefHeat::Cell(bandStride, y, x); }, put);
   else
-    LandAndPut(sight, y, zs, whole, nowhere, n, [w = sight.width](int32_t x, int32_t y) { return y * w + x; }, put);
+    LandAndPut(sight, y, zs, spans, whole, nowhere, n, [w = sight.width](int32_t x, int32_t y) { return y * w + x; }, put);
 }
 
 }  // namespace ksx

@@ -1,6 +1,7 @@
 #pragma once
 // Where the points of the turning relief land, a row of the grid at a time.
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "render/effects/effect_kind.h"
@@ -19,16 +20,29 @@ struct ReliefSight {
   ReliefSight(const EffectState& s, int32_t width, int32_t height, const std::vector<double>& xs);
 };
 
+// Rows are landed kReliefBlock points at a time; a block whose points all lie behind
+// the eye is known by the range of their heights and skipped.
+constexpr int32_t kReliefBlock = 32;
+
+// The least and greatest height of a block's points, leaving out NaN; low > high
+// when every point is left out.
+struct HeightSpan {
+  float low = std::numeric_limits<float>::infinity(), high = -std::numeric_limits<float>::infinity();
+};
+
+// By row, the spans of each block of a width × height grid of heights.
+std::vector<HeightSpan> HeightSpans(const std::vector<float>& heights, int32_t width, int32_t height);
+
 // The n points of a row, point j at (x of column j, y, zs[j]), each where it lands;
 // those behind the eye or off the picture, and those whose height is NaN, nowhere. A
 // later point covers an earlier one.
 // Drawn: onto the canvas (of the sight's size), inside its window, in colours[j].
-void DrawRow(const ReliefSight& sight, double y, const float* zs, const uint32_t* colours, const PointCanvas& canvas,
-             int32_t n);
+void DrawRow(const ReliefSight& sight, double y, const float* zs, const HeightSpan* spans, const uint32_t* colours,
+             const PointCanvas& canvas, int32_t n);
 // Burnt: brightness[j] into the heat cell it lands on, cell (row, column) being
 // ReliefHeat::Cell(bandStride, row, column), or row × width + column when bandStride is
 // 0; cells[nowhere] takes the points that land nowhere.
-void BurnRow(const ReliefSight& sight, double y, const float* zs, const uint8_t* brightness, int32_t bandStride,
-             uint8_t* cells, int32_t nowhere, int32_t n);
+void BurnRow(const ReliefSight& sight, double y, const float* zs, const HeightSpan* spans, const uint8_t* brightness,
+             int32_t bandStride, uint8_t* cells, int32_t nowhere, int32_t n);
 
 }  // namespace ksx
