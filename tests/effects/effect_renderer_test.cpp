@@ -266,6 +266,26 @@ TEST(Relief, ProjectedPointsKeepToTheClip) {
   }
 }
 
+// A white picture lifted high enough to lie wholly behind the eye, but for two grey
+// points far below it, one among 31 white points of a row, one in the row's short last
+// stretch: the grey points still show, flat and slightly turned, and no white one does.
+TEST(Relief, PointsBeforeTheEyeShowAmongPointsBehindIt) {
+  PixelBuffer white = *PixelBuffer::Make(40, 40);
+  std::fill(white.rgb.begin(), white.rgb.end(), uint8_t(255));
+  std::fill_n(white.row(17) + 29 * 3, 3, uint8_t(40));
+  std::fill_n(white.row(23) + 4 * 3, 3, uint8_t(60));
+  EffectSettings f = Fields(4, 1, 40, 40, {0, 10, 0, 255});
+  f.picture = &white;
+  auto r = EffectRenderer::Create(f, test::Draws());
+  for (int turn = 0; turn < 2; ++turn, r->advance()) {
+    Surface32 page{40, 40, std::vector<uint32_t>(1600, 0xFF808080u)};
+    Canvas canvas(page);
+    r->draw(canvas, {0, 0, 40, 40});
+    const std::set<uint32_t> colours(page.pixels.begin(), page.pixels.end());
+    EXPECT_EQ(colours, (std::set<uint32_t>{0xFF808080u, 0xFF282828u, 0xFF3C3C3Cu})) << turn;
+  }
+}
+
 // Every kind and mode with every step at 0 and at 255, for a few frames: nothing reads
 // or writes outside its tables (the sanitizer build checks), and frames stay their size.
 TEST(EffectRenderer, StepsAndModesAtTheirLimits) {
