@@ -59,33 +59,63 @@ inline __attribute__((always_inline)) void Land(const ReliefSight& v, double y, 
   }
 }
 
-// Whether every point of a block lies behind the eye (d ≥ 0) or is left out. Each step
-// of the transform up to d rounds a sum or product of values that rise or fall
-// monotonically with x (so with the column), with z and with the results before it, so
-// no point's d lies below the least d of the corners of its block's ranges, computed
-// the same way.
-inline __attribute__((always_inline)) bool Behind(const ReliefSight& v, double ys3, double yc3, int32_t from,
-                                                  int32_t last, HeightSpan span) {
-  if (!(span.low <= span.high)) return true;
-  const std::array<float, 2> es{float(v.xSines[size_t(from)] + yc3), float(v.xSines[size_t(last)] + yc3)};
-  const std::array<double, 2> cs{v.xCosines[size_t(from)] - ys3, v.xCosines[size_t(last)] - ys3};
-  float inLow = std::numeric_limits<float>::infinity(), inHigh = -inLow;
-  for (const float z : {span.low, span.high})
-    for (const double c : cs) {
-      const float in = float(z * v.c2 + c * v.s2);
-      inLow = std::min(inLow, in);
-      inHigh = std::max(inHigh, in);
+struct Range {
+  double low, high;
+};
+
+Range Sorted(double a, double b) { return {std::min(a, b), std::max(a, b)}; }
+
+// The least and greatest of f(a, b) over the corners of a × b.
+template <typename F>
+inline __attribute__((always_inline)) Range OverCorners(Range a, Range b, F f) {
+  Range r{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  for (const double x : {a.low, a.high})
+    for (const double y : {b.low, b.high}) {
+      const double v = f(x, y);
+      r.low = std::min(r.low, v);
+      r.high = std::max(r.high, v);
     }
-  for (const float e : es)
-    for (const float in : {inLow, inHigh})
-      if (!(e * v.s1 + in * v.c1 - 1024 >= 0)) return false;
-  return true;
+  return r;
+}
+
+// Whether no point of a block is seen: all lie behind the eye, or off the window, or are
+// left out. Each step of the transform rounds a sum, product or quotient of results
+// before it, which rises or falls with each of them alone, and e and c rise or fall with
+// the column; so the step's results over the block lie between its results for the
+// corners of its inputs' ranges, computed the same way (d staying on one side of 0).
+inline __attribute__((always_inline)) bool Unseen(const ReliefSight& v, double ys3, double yc3, int32_t from,
+                                                  int32_t last, HeightSpan span, Window window) {
+  if (!(span.low <= span.high)) return true;
+  const double s1 = v.s1, c1 = v.c1, s2 = v.s2, c2 = v.c2;
+  const Range z{span.low, span.high};
+  const Range e = Sorted(float(v.xSines[size_t(from)] + yc3), float(v.xSines[size_t(last)] + yc3));
+  const Range c = Sorted(v.xCosines[size_t(from)] - ys3, v.xCosines[size_t(last)] - ys3);
+  const Range in = OverCorners(z, c, [=](double z, double c) { return double(float(z * c2 + c * s2)); });
+  const auto dAt = [=](double e, double in) { return e * s1 + in * c1 - 1024; };
+  // Bounding the places costs more than it saves unless a clip hides part of the picture.
+  if (window.lowX <= -1 && window.highX >= v.width && window.lowY <= -1 && window.highY >= v.height) {
+    for (const double eAt : {e.low, e.high})
+      for (const double inAt : {in.low, in.high})
+        if (!(dAt(eAt, inAt) >= 0)) return false;
+    return true;
+  }
+  const Range d = OverCorners(e, in, dAt);
+  if (d.low >= 0) return true;
+  if (!(d.high < 0)) return false;
+  const Range l = OverCorners(z, c, [=](double z, double c) { return double(float(c * c2 - z * s2)); });
+  const Range u = OverCorners(e, in, [=](double e, double in) { return e * c1 - in * s1; });
+  const Range k = Sorted(128 / d.low, 128 / d.high);
+  const double cx = v.width / 2, cy = v.height / 2;
+  const Range px = OverCorners(k, l, [=](double k, double l) { return k * l + cx; });
+  const Range py = OverCorners(k, u, [=](double k, double u) { return k * u + cy; });
+  return px.high <= window.lowX || px.low >= window.highX || py.high <= window.lowY || py.low >= window.highY;
 }
 
 // Lands a row a block at a time and puts each block's points down (`put(j, at)`, in
 // order, as a later point covers an earlier one) before the next: the stores, one by
 // one, then overlap the next block's arithmetic instead of waiting for the whole row.
-// Blocks that lie wholly behind the eye, whole stretches of a turned relief, are left.
+// Blocks none of whose points is seen (whole stretches of a turned relief lie behind the
+// eye; a clip may hide most of the picture) are left.
 template <typename Place, typename Put>
 inline __attribute__((always_inline)) void LandAndPut(const ReliefSight& v, double y, const float* zs,
                                                       const HeightSpan* spans, Window window, int32_t nowhere,
@@ -94,7 +124,7 @@ inline __attribute__((always_inline)) void LandAndPut(const ReliefSight& v, doub
   const double ys3 = y * v.s3, yc3 = y * v.c3;
   for (int32_t from = 0; from < n; from += kReliefBlock) {
     const int32_t m = std::min(kReliefBlock, n - from);
-    if (Behind(v, ys3, yc3, from, from + m - 1, spans[from / kReliefBlock])) continue;
+    if (Unseen(v, ys3, yc3, from, from + m - 1, spans[from / kReliefBlock], window)) continue;
     Land(v, y, zs, window, nowhere, at, from, m, place);
     for (int32_t j = 0; j < m; ++j) put(from + j, at[j]);
   }

@@ -20,8 +20,8 @@ struct ReliefSight {
   ReliefSight(const EffectState& s, int32_t width, int32_t height, const std::vector<double>& xs);
 };
 
-// Rows are landed kReliefBlock points at a time; a block whose points all lie behind
-// the eye is known by the range of their heights and skipped.
+// Rows are landed kReliefBlock points at a time; a block none of whose points is seen
+// is known by the range of their heights and skipped.
 constexpr int32_t kReliefBlock = 32;
 
 // The least and greatest height of a block's points, leaving out NaN; low > high
