@@ -41,7 +41,7 @@ class Relief : public EffectKind {
           brightness_[n] = uint8_t(b);
       }
     spans_ = HeightSpans(heights_, s.width, s.height);
-    rows_ = s.height;
+    blocksPerRow_ = (s.width + kReliefBlock - 1) / kReliefBlock;
     if (!projects()) {
       heat_.emplace(s.width, s.height);
       burnXs_.resize(size_t(w));
@@ -77,13 +77,13 @@ class Relief : public EffectKind {
   }
 
  private:
-  const HeightSpan* Spans(int64_t row) const { return &spans_[size_t(row) * spans_.size() / size_t(rows_)]; }
+  const HeightSpan* Spans(int64_t row) const { return &spans_[size_t(row) * size_t(blocksPerRow_)]; }
 
   EffectPalette palette_;
   int32_t mode_;
   std::vector<float> heights_;       // the points' heights; NaN for points the mode leaves out
   std::vector<HeightSpan> spans_;    // by row and block of points: their heights' range
-  int32_t rows_ = 0;
+  int32_t blocksPerRow_ = 0;
   std::vector<uint32_t> colours_;    // modes 0–2: what a point draws
   std::vector<uint8_t> brightness_;  // modes 3–5: (red + green + blue) / 3, what a point burns
   std::optional<ReliefHeat> heat_;   // modes 3–5

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <utility>
 #include <numbers>
+#include <utility>
 
 #include "render/effects/relief_heat.h"
 #include "render/effects/wider_loops.h"
@@ -188,7 +188,8 @@ KSX_VECTOR_LOOPS void BurnRow(const ReliefSight& sight, double y, const float* z
         sight, y, zs, spans, whole, nowhere, n,
         [bandStride](int32_t x, int32_t y) { return ReliefHeat::Cell(bandStride, y, x); }, put);
   else
-    LandAndPut(sight, y, zs, spans, whole, nowhere, n, [w = sight.width](int32_t x, int32_t y) { return y * w + x; }, put);
+    LandAndPut(
+        sight, y, zs, spans, whole, nowhere, n, [w = sight.width](int32_t x, int32_t y) { return y * w + x; }, put);
 }
 
 }  // namespace ksx

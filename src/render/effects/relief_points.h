@@ -41,7 +41,7 @@ void DrawRow(const ReliefSight& sight, double y, const float* zs, const HeightSp
              const PointCanvas& canvas, int32_t n);
 // Burnt: brightness[j] into the heat cell it lands on, cell (row, column) being
 // ReliefHeat::Cell(bandStride, row, column), or row × width + column when bandStride is
-// 0; cells[nowhere] takes the points that land nowhere.
+// 0; points that land nowhere are put into cells[nowhere], or not at all.
 void BurnRow(const ReliefSight& sight, double y, const float* zs, const HeightSpan* spans, const uint8_t* brightness,
              int32_t bandStride, uint8_t* cells, int32_t nowhere, int32_t n);
 
