@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <immintrin.h>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -111,9 +112,10 @@ inline __attribute__((always_inline)) bool Unseen(const ReliefSight& v, double y
   return px.high <= window.lowX || px.low >= window.highX || py.high <= window.lowY || py.low >= window.highY;
 }
 
-// Lands a row a block at a time and puts each block's points down (`put(j, at)`, in
-// order, as a later point covers an earlier one) before the next: the stores, one by
-// one, then overlap the next block's arithmetic instead of waiting for the whole row.
+// Lands a row a block at a time and puts each block's points down (`put(from, at, m)`
+// for points from..from + m − 1, in order, as a later point covers an earlier one)
+// before the next: the stores then overlap the next block's arithmetic instead of
+// waiting for the whole row.
 // Blocks none of whose points is seen (whole stretches of a turned relief lie behind the
 // eye; a clip may hide most of the picture) are left.
 template <typename Place, typename Put>
@@ -126,7 +128,7 @@ inline __attribute__((always_inline)) void LandAndPut(const ReliefSight& v, doub
     const int32_t m = std::min(kReliefBlock, n - from);
     if (Unseen(v, ys3, yc3, from, from + m - 1, spans[from / kReliefBlock], window)) continue;
     Land(v, y, zs, window, nowhere, at, from, m, place);
-    for (int32_t j = 0; j < m; ++j) put(from + j, at[j]);
+    put(from, at, m);
   }
 }
 
@@ -136,6 +138,30 @@ std::pair<double, double> Span(int32_t from, int32_t to, int32_t size) {
   const int32_t end = std::min(to, size);
   return {from > 0 ? std::nextafter(double(from), -1.0) : -1.0, end > 0 ? double(end) : -1.0};
 }
+
+// Drawn points: with 512-bit vectors 16 pixels in one scattered store, whose writes to
+// one pixel land in lane order, so the later point still wins.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target("avx512f"))) void ScatterWide(uint32_t* pixels, const int32_t* at, const uint32_t* colours,
+                                                    int32_t n, int32_t nowhere) {
+  int32_t j = 0;
+  for (; j + 16 <= n; j += 16) {
+    const __m512i index = _mm512_loadu_si512(at + j);
+    const __mmask16 seen = _mm512_cmpneq_epi32_mask(index, _mm512_set1_epi32(nowhere));
+    _mm512_mask_i32scatter_epi32(pixels, seen, index, _mm512_loadu_si512(colours + j), 4);
+  }
+  for (; j < n; ++j)
+    if (at[j] != nowhere) pixels[at[j]] = colours[j];
+}
+
+const bool kScattersWide = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0;
+}();
+#else
+constexpr bool kScattersWide = false;
+void ScatterWide(uint32_t*, const int32_t*, const uint32_t*, int32_t, int32_t) {}
+#endif
 
 }  // namespace
 
@@ -171,18 +197,24 @@ KSX_VECTOR_LOOPS void DrawRow(const ReliefSight& sight, double y, const float* z
   const auto [lowY, highY] = Span(r0, canvas.toRow, sight.height);
   constexpr int32_t kNowhere = std::numeric_limits<int32_t>::min();
   uint32_t* const pixels = canvas.pixels;
-  uint32_t unseen;
+  const bool wide = kScattersWide;
   LandAndPut(
       sight, y, zs, spans, {lowX, highX, lowY, highY}, kNowhere, n,
       [=](int32_t x, int32_t y) { return (y - r0) * step + (x - c0); },
-      [&](int32_t j, int32_t at) { *(at != kNowhere ? pixels + at : &unseen) = colours[j]; });
+      [=](int32_t from, const int32_t* at, int32_t m) {
+        if (wide) return ScatterWide(pixels, at, colours + from, m, kNowhere);
+        uint32_t unseen;
+        for (int32_t j = 0; j < m; ++j) *(at[j] != kNowhere ? pixels + at[j] : &unseen) = colours[from + j];
+      });
 }
 
 KSX_VECTOR_LOOPS void BurnRow(const ReliefSight& sight, double y, const float* zs, const HeightSpan* spans,
                               const uint8_t* brightness, int32_t bandStride, uint8_t* cells, int32_t nowhere,
                               int32_t n) {
   const Window whole{-1.0, double(sight.width), -1.0, double(sight.height)};
-  const auto put = [=](int32_t j, int32_t at) { cells[at] = brightness[j]; };
+  const auto put = [=](int32_t from, const int32_t* at, int32_t m) {
+    for (int32_t j = 0; j < m; ++j) cells[at[j]] = brightness[from + j];
+  };
   if (bandStride > 0)
     LandAndPut(
         sight, y, zs, spans, whole, nowhere, n,
