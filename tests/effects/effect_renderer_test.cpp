@@ -266,6 +266,57 @@ TEST(Relief, ProjectedPointsKeepToTheClip) {
   }
 }
 
+// Through a clip of one column or one row, at every column and row of the page, a
+// drawn relief shows what it shows without the clip: points landing at a clip's very
+// edge are not lost with the stretches of points that land wholly outside it.
+TEST(Relief, EveryThinClipShowsWhatTheWholeDrawingShows) {
+  const PixelBuffer photo = test::Photo(96, 64);
+  const Rect drawn{-5, 3, 91, 67};
+  constexpr int32_t kW = 100, kH = 70;
+  const Surface32 page{kW, kH, std::vector<uint32_t>(kW * kH, 0xFF808080u)};
+  EffectSettings f = Fields(4, 1, 96, 64, {30, 50, 0, 120, 12});
+  f.picture = &photo;
+  auto r = EffectRenderer::Create(f, test::Draws());
+  r->advance();
+  Surface32 whole = page;
+  Canvas unclipped(whole);
+  r->draw(unclipped, drawn);
+  std::vector<Rect> strips;
+  for (int32_t x = 0; x < kW; ++x) strips.push_back({x, 0, x + 1, kH});
+  for (int32_t y = 0; y < kH; ++y) strips.push_back({0, y, kW, y + 1});
+  for (const Rect& strip : strips) {
+    Surface32 clipped = page;
+    Canvas canvas(clipped);
+    canvas.setClip(Region::FromRects(std::span(&strip, 1)));
+    r->draw(canvas, drawn);
+    for (int32_t y = strip.top; y < strip.bottom; ++y)
+      for (int32_t x = strip.left; x < strip.right; ++x) {
+        const size_t k = size_t(y) * kW + size_t(x);
+        ASSERT_EQ(clipped.pixels[k], whole.pixels[k]) << "at " << x << ", " << y;
+      }
+  }
+}
+
+// A white picture lifted high enough to lie wholly behind the eye, but for two grey
+// points far below it, one among 31 white points of a row, one in the row's short last
+// stretch: the grey points still show, flat and slightly turned, and no white one does.
+TEST(Relief, PointsBeforeTheEyeShowAmongPointsBehindIt) {
+  PixelBuffer white = *PixelBuffer::Make(40, 40);
+  std::fill(white.rgb.begin(), white.rgb.end(), uint8_t(255));
+  std::fill_n(white.row(17) + 29 * 3, 3, uint8_t(40));
+  std::fill_n(white.row(23) + 4 * 3, 3, uint8_t(60));
+  EffectSettings f = Fields(4, 1, 40, 40, {0, 10, 0, 255});
+  f.picture = &white;
+  auto r = EffectRenderer::Create(f, test::Draws());
+  for (int turn = 0; turn < 2; ++turn, r->advance()) {
+    Surface32 page{40, 40, std::vector<uint32_t>(1600, 0xFF808080u)};
+    Canvas canvas(page);
+    r->draw(canvas, {0, 0, 40, 40});
+    const std::set<uint32_t> colours(page.pixels.begin(), page.pixels.end());
+    EXPECT_EQ(colours, (std::set<uint32_t>{0xFF808080u, 0xFF282828u, 0xFF3C3C3Cu})) << turn;
+  }
+}
+
 // Every kind and mode with every step at 0 and at 255, for a few frames: nothing reads
 // or writes outside its tables (the sanitizer build checks), and frames stay their size.
 TEST(EffectRenderer, StepsAndModesAtTheirLimits) {

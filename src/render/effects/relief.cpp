@@ -40,6 +40,8 @@ class Relief : public EffectKind {
         else
           brightness_[n] = uint8_t(b);
       }
+    spans_ = HeightSpans(heights_, s.width, s.height);
+    blocksPerRow_ = (s.width + kReliefBlock - 1) / kReliefBlock;
     if (!projects()) {
       heat_.emplace(s.width, s.height);
       burnXs_.resize(size_t(w));
@@ -52,9 +54,9 @@ class Relief : public EffectKind {
   void advance(EffectState& s) override {
     if (heat_) {
       const int64_t w = s.width, h = s.height;
-      const ReliefSight sight(s, s.width, s.height);
+      const ReliefSight sight(s, s.width, s.height, burnXs_);
       for (int64_t i = 0; i < h; ++i)
-        heat_->burn(sight, burnXs_.data(), double(6 * i - 6 * (h / 2)), &heights_[size_t(i * w)],
+        heat_->burn(sight, double(6 * i - 6 * (h / 2)), &heights_[size_t(i * w)], Spans(i),
                     &brightness_[size_t(i * w)]);
       heat_->blur(s.step[5], palette_, s.frame);
     }
@@ -64,27 +66,24 @@ class Relief : public EffectKind {
   void project(const EffectState& s, const PointCanvas& canvas) const override {
     const int64_t w = s.width, h = s.height, tw = canvas.width, th = canvas.height;
     const int64_t gx = tw * 1275 / w, gy = th * 1275 / h;
-    const ReliefSight sight(s, canvas.width, canvas.height);
     std::vector<double> xs(static_cast<size_t>(w));
     for (int64_t j = 0; j < w; ++j) xs[size_t(j)] = double((j * gx - (w / 2) * gx) / 255);
-    std::vector<int32_t> landing(static_cast<size_t>(w));
-    int32_t* const at = landing.data();
-    uint32_t* const pixels = canvas.pixels;
-    constexpr int32_t kNowhere = std::numeric_limits<int32_t>::min();
+    const ReliefSight sight(s, canvas.width, canvas.height, xs);
     for (int64_t i = 0; i < h; ++i) {
       const size_t first = size_t(i * w);
-      LandOnCanvas(sight, xs.data(), double((i * gy - (h / 2) * gy) / 255), &heights_[first], canvas, kNowhere, at,
-                   int32_t(w));
-      const uint32_t* colours = &colours_[first];
-      for (int64_t j = 0; j < w; ++j)
-        if (at[j] != kNowhere) pixels[at[j]] = colours[j];
+      DrawRow(sight, double((i * gy - (h / 2) * gy) / 255), &heights_[first], Spans(i), &colours_[first], canvas,
+              int32_t(w));
     }
   }
 
  private:
+  const HeightSpan* Spans(int64_t row) const { return &spans_[size_t(row) * size_t(blocksPerRow_)]; }
+
   EffectPalette palette_;
   int32_t mode_;
   std::vector<float> heights_;       // the points' heights; NaN for points the mode leaves out
+  std::vector<HeightSpan> spans_;    // by row and block of points: their heights' range
+  int32_t blocksPerRow_ = 0;
   std::vector<uint32_t> colours_;    // modes 0–2: what a point draws
   std::vector<uint8_t> brightness_;  // modes 3–5: (red + green + blue) / 3, what a point burns
   std::optional<ReliefHeat> heat_;   // modes 3–5

@@ -66,8 +66,7 @@ KSX_VECTOR_LOOPS void BlurBands(uint8_t* cells, int32_t bandStride, int32_t band
 
 ReliefHeat::ReliefHeat(int32_t width, int32_t height)
     : width_(width), height_(height),
-      bandStride_(width >= kBand && height >= kBand ? (width + kBand) * kBand : 0),
-      landing_(size_t(width)) {
+      bandStride_(width >= kBand && height >= kBand ? (width + kBand) * kBand : 0) {
   const size_t bands = size_t((height + kBand - 1) / kBand);
   cells_.assign((banded() ? bands * size_t(bandStride_) : size_t(width) * size_t(height)) + 1, 0);
   if (!banded()) return;
@@ -77,16 +76,9 @@ ReliefHeat::ReliefHeat(int32_t width, int32_t height)
   previous_.resize(kept_.size());
 }
 
-void ReliefHeat::burn(const ReliefSight& sight, const double* xs, double y, const float* zs,
+void ReliefHeat::burn(const ReliefSight& sight, double y, const float* zs, const HeightSpan* spans,
                       const uint8_t* brightness) {
-  const int32_t nowhere = int32_t(cells_.size() - 1), n = width_;
-  int32_t* at = landing_.data();
-  if (banded())
-    LandInBands(sight, xs, y, zs, bandStride_, nowhere, at, n);
-  else
-    LandOnCanvas(sight, xs, y, zs, {nullptr, n, n, height_, 0, n, 0, height_}, nowhere, at, n);
-  uint8_t* cells = cells_.data();
-  for (int32_t j = 0; j < n; ++j) cells[at[j]] = brightness[j];
+  BurnRow(sight, y, zs, spans, brightness, bandStride_, cells_.data(), int32_t(cells_.size() - 1), width_);
 }
 
 void ReliefHeat::blur(int32_t fade, const EffectPalette& palette, DibFrame& frame) {

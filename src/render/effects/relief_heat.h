@@ -30,7 +30,7 @@ class ReliefHeat {
   }
 
   // Puts the brightness of each point of a row where it lands.
-  void burn(const ReliefSight& sight, const double* xs, double y, const float* zs, const uint8_t* brightness);
+  void burn(const ReliefSight& sight, double y, const float* zs, const HeightSpan* spans, const uint8_t* brightness);
 
   // In place, with the row's last cell's right neighbour the next row's first; the
   // border rows and columns go dark. The frame pixels take the palette's entries.
@@ -47,7 +47,6 @@ class ReliefHeat {
   int32_t width_, height_;
   int32_t bandStride_;  // 0: rows one after the other
   std::vector<uint8_t> cells_;  // and one more, which takes the points that land nowhere
-  std::vector<int32_t> landing_;
   std::vector<int16_t> kept_;       // by band and lane: −1 for rows the blur leaves
   std::vector<uint16_t> previous_;  // by band and lane: the band's last diagonal
 };
