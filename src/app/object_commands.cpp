@@ -18,12 +18,9 @@
 #include "base/numbers.h"
 #include "codecs/gif_decoder.h"
 #include "document/document.h"
-#include "document/kind_table.h"
 #include "document/object_fields/animated_gif_fields.h"
-#include "document/object_fields/edit_box_fields.h"
 #include "document/object_operations.h"
 #include "render/animated_gif_draw.h"
-#include "render/paragraph.h"
 #include "script/commands.h"
 #include "script/evaluator_host.h"
 #include "script/expression_evaluator.h"
@@ -45,62 +42,6 @@ bool StillOn(PlayerContext& p, const Page* page, const PageObject* object) {
   return page && page == p.doc.pages.PageOf(object);
 }
 
-// An edit box whose text a script set writes it into its bound variables.
-void UpdateEditBox(CommandContext& c, PlayerContext& p, PageObject& box, const std::string& text) {
-  p.interaction.editTextChanged(box);
-  const EditBoxFields fields{box};
-  VariableStore& variables = c.engine.evaluator().variables();
-  if (!fields.textVariable().empty()) variables.setText(fields.textVariable(), text);
-  if (fields.numberVariable().empty()) return;
-  if (fields.inputType() == 1) variables.setNumber(fields.numberVariable(), double(TextToInteger(text)));
-  if (fields.inputType() == 2) variables.setNumber(fields.numberVariable(), TextToDouble(text));
-}
-
-// A loaded text is laid out again from the top, even when it is the same text.
-void ResetParagraph(CommandContext&, PlayerContext&, PageObject& paragraph, const std::string&) {
-  DiscardParagraphLayout(paragraph);
-}
-
-using NewText = void (*)(CommandContext& c, PlayerContext& p, PageObject& object, const std::string& text);
-
-// What a kind does beside taking the text the text commands give it.
-struct TextRow {
-  NewText loaded = nullptr;     // LoadText
-  NewText displayed = nullptr;  // DisplayValue
-  bool focusWhenShownAgain = false;  // Show on the shown object gives it the keys
-};
-
-constexpr KindTable<TextRow> kTextRows({
-    {ObjectKind::Text, {}},
-    {ObjectKind::Rectangle, {}},
-    {ObjectKind::Image, {}},
-    {ObjectKind::HotSpot, {}},
-    {ObjectKind::BitmapButton, {}},
-    {ObjectKind::Line, {}},
-    {ObjectKind::Circle, {}},
-    {ObjectKind::Group, {}},
-    {ObjectKind::TextBTN, {}},
-    {ObjectKind::Video, {}},
-    {ObjectKind::Polygon, {}},
-    {ObjectKind::Metafile, {}},
-    {ObjectKind::Paragraph, {ResetParagraph}},
-    {ObjectKind::AnimatedGif, {}},
-    {ObjectKind::Script, {}},
-    {ObjectKind::Panorama, {}},
-    {ObjectKind::Matrix, {}},
-    {ObjectKind::Effect, {}},
-    {ObjectKind::PlugIn, {}},
-    {ObjectKind::EditBox, {UpdateEditBox, UpdateEditBox, true}},
-    {ObjectKind::MciObject, {}},
-    {ObjectKind::AppWindow, {}},
-    {ObjectKind::HtmlView, {}},
-    {ObjectKind::SecondTimerObject, {}},
-    {ObjectKind::Flash, {}},
-    {ObjectKind::TimerObject, {}},
-    {ObjectKind::ListBox, {}},
-    {ObjectKind::ShapedHotSpot, {}},
-});
-
 template <Visibility change>
 CommandResult SetVisibility(CommandContext& c, PlayerContext& p) {
   Page* page = TargetPage(c, p);
@@ -110,7 +51,7 @@ CommandResult SetVisibility(CommandContext& c, PlayerContext& p) {
   const bool hide = change == Visibility::Hide || (change == Visibility::Invert && wasVisible);
   SetHidden(&p.pageChange, *page, object, hide, false);
   c.addDirty(ObjectArea(*page, object).inflate(change == Visibility::Show ? 0 : 2));
-  if (change == Visibility::Show && wasVisible && kTextRows[object.kind].focusWhenShownAgain &&
+  if (change == Visibility::Show && wasVisible && TakesFocusWhenShownAgain(object.kind) &&
       page == p.doc.pages.currentPage) {
     p.interaction.focusEditBox(*page, object);
   }
@@ -211,7 +152,7 @@ CommandResult DisplayValue(CommandContext& c, PlayerContext& p) {
   const std::string value = NamesTextVariable(variables, c.statement.text) ? c.text() : FormatNumber(c.number());
   PageObject& object = *c.object;
   object.caption = value;
-  if (const NewText displayed = kTextRows[object.kind].displayed) displayed(c, p, object, value);
+  ValueDisplayedIn(p, object, value);
   Rect area = object.rect;
   area.right = SaturateTo<int32_t>(int64_t(area.right) + 200);
   c.engine.host().invalidate(area, true);
@@ -259,7 +200,7 @@ CommandResult LoadText(CommandContext& c, PlayerContext& p) {
   }
   PageObject& object = *c.object;
   object.caption = text;
-  if (const NewText loaded = kTextRows[object.kind].loaded) loaded(c, p, object, text);
+  TextLoadedInto(p, object, text);
   c.addDirty(object.rect);
   return CommandResult::Continue;
 }

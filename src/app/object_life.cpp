@@ -10,6 +10,7 @@
 #include "app/page_timers.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
+#include "app/window_interaction.h"
 #include "base/ansi.h"
 #include "base/numbers.h"
 #include "codecs/bmp_decoder.h"
@@ -17,22 +18,29 @@
 #include "document/document.h"
 #include "document/kind_table.h"
 #include "document/object_fields/animated_gif_fields.h"
+#include "document/object_fields/edit_box_fields.h"
 #include "document/object_fields/effect_fields.h"
 #include "document/object_fields/image_fields.h"
 #include "document/object_fields/timer_fields.h"
 #include "render/animated_gif_draw.h"
 #include "render/paragraph.h"
+#include "script/number_text.h"
+#include "script/variable_store.h"
 
 namespace ksx {
 namespace {
 
 using ObjectStep = void (*)(PlayerContext& context, PageObject& object);
+using NewText = void (*)(PlayerContext& context, PageObject& object, const std::string& text);
 
 struct ObjectLife {
   ObjectStep start = nullptr;
   ObjectStep close = nullptr;
   bool frameTimer = false;  // moves on with its window timer `timerId`
   bool (*holdsParagraphClock)(PageObject& object) = nullptr;
+  NewText loaded = nullptr;     // LoadText
+  NewText displayed = nullptr;  // DisplayValue
+  bool focusWhenShownAgain = false;
 };
 
 bool EndsWithBmp(std::string_view name) {
@@ -91,6 +99,19 @@ void ReleaseLinkedImage(PlayerContext&, PageObject& object) {
   if (image.linked() == 1) image.source().reset();
 }
 
+// A text a script gave the box feeds its bound variables.
+void UpdateEditBox(PlayerContext& p, PageObject& box, const std::string& text) {
+  p.interaction.editTextChanged(box);
+  const EditBoxFields fields{box};
+  if (!fields.textVariable().empty()) p.variables.setText(fields.textVariable(), text);
+  if (fields.numberVariable().empty()) return;
+  if (fields.inputType() == 1) p.variables.setNumber(fields.numberVariable(), double(TextToInteger(text)));
+  if (fields.inputType() == 2) p.variables.setNumber(fields.numberVariable(), TextToDouble(text));
+}
+
+// A loaded text is laid out again from the top, even when it is the same text.
+void ResetParagraph(PlayerContext&, PageObject& paragraph, const std::string&) { DiscardParagraphLayout(paragraph); }
+
 constexpr KindTable<ObjectLife> kLives({
     {ObjectKind::Text, {}},
     {ObjectKind::Rectangle, {}},
@@ -104,14 +125,14 @@ constexpr KindTable<ObjectLife> kLives({
     {ObjectKind::Video, {}},
     {ObjectKind::Polygon, {}},
     {ObjectKind::Metafile, {}},
-    {ObjectKind::Paragraph, {nullptr, nullptr, false, RepeatParagraph}},
+    {ObjectKind::Paragraph, {nullptr, nullptr, false, RepeatParagraph, ResetParagraph}},
     {ObjectKind::AnimatedGif, {StartAnimation, StopAnimation, true}},
     {ObjectKind::Script, {}},
     {ObjectKind::Panorama, {}},
     {ObjectKind::Matrix, {}},
     {ObjectKind::Effect, {StartEffect}},
     {ObjectKind::PlugIn, {}},
-    {ObjectKind::EditBox, {}},
+    {ObjectKind::EditBox, {nullptr, nullptr, false, nullptr, UpdateEditBox, UpdateEditBox, true}},
     {ObjectKind::MciObject, {}},
     {ObjectKind::AppWindow, {}},
     {ObjectKind::HtmlView, {}},
@@ -138,5 +159,15 @@ bool HoldsParagraphClock(PageObject& object) {
   const auto holds = kLives[object.kind].holdsParagraphClock;
   return holds && holds(object);
 }
+
+void TextLoadedInto(PlayerContext& context, PageObject& object, const std::string& text) {
+  if (const NewText loaded = kLives[object.kind].loaded) loaded(context, object, text);
+}
+
+void ValueDisplayedIn(PlayerContext& context, PageObject& object, const std::string& value) {
+  if (const NewText displayed = kLives[object.kind].displayed) displayed(context, object, value);
+}
+
+bool TakesFocusWhenShownAgain(ObjectKind kind) { return kLives[kind].focusWhenShownAgain; }
 
 }  // namespace ksx

@@ -1,7 +1,10 @@
 #pragma once
 // What the running player does with an object beside painting it, by kind: when its
-// page starts, when its page closes, which kinds move on by a frame timer of their own
-// and which keep the paragraph clock running. One row per kind in object_life.cpp.
+// page starts and closes, which kinds move on by a frame timer of their own or keep the
+// paragraph clock running, and what the text commands do beside setting the caption.
+// One row per kind in object_life.cpp.
+#include <string>
+
 #include "document/object_kind.h"
 
 namespace ksx {
@@ -17,5 +20,13 @@ void CloseObjectOfKind(PlayerContext& context, PageObject& object);
 bool HasFrameTimer(ObjectKind kind);
 // The object asks for one more tick of the paragraph clock.
 bool HoldsParagraphClock(PageObject& object);
+
+// LoadText gave the object `text`: a paragraph is laid out again from the top, an edit
+// box takes the text as typed and feeds its variables.
+void TextLoadedInto(PlayerContext& context, PageObject& object, const std::string& text);
+// DisplayValue gave the object `value`: an edit box takes it as typed.
+void ValueDisplayedIn(PlayerContext& context, PageObject& object, const std::string& value);
+// Show on a shown object of the kind gives it the keys.
+bool TakesFocusWhenShownAgain(ObjectKind kind);
 
 }  // namespace ksx
