@@ -158,7 +158,7 @@ class QuietHost final : public InteractionHost {
   explicit QuietHost(CPageManager& pages) : pages_(pages) {}
   CPageManager& pages() override { return pages_; }
   void runScript(Page&, PageObject&, int) override {}
-  void invalidate(const Rect& rect) override { repainted_ += rect.left; }
+  void invalidate(const Rect& rect, bool) override { repainted_ += rect.left; }
   void invalidateWindow() override {}
   void setHidden(Page&, PageObject&, bool) override {}
   void startFadeTimer(int32_t) override {}
@@ -181,11 +181,6 @@ class QuietHost final : public InteractionHost {
   const CursorTable& cursors() override { return cursors_; }
   void setCursor(const CursorImage&) override {}
   void focusKeyboardWindow() override {}
-  void editBoxPress(PageObject&, Point, bool) override {}
-  void editBoxDrag(PageObject&, Point, bool) override {}
-  void editBoxRelease(PageObject&) override {}
-  void editBoxSelectAll(PageObject&) override {}
-  void editBoxLoseFocus(PageObject&) override {}
   void editBoxContextMenu(PageObject&, Point) override {}
   void showBubble(std::string_view, Point) override {}
   void trackBubble(Point) override {}

@@ -12,6 +12,7 @@
 
 #include "base/ansi.h"
 #include "base/numbers.h"
+#include "document/object_fields/image_fields.h"
 #include "render/image_draw.h"
 #include "render/image_transform.h"
 #include "render/replace_image.h"
@@ -23,8 +24,6 @@ namespace ksx {
 namespace {
 
 using Numbers = std::span<const double>;
-
-bool ViewMode(const PageObject& o) { return o.settingsV.v1 == 0; }
 
 // Each part truncated to a byte.
 uint32_t ColourOf(Numbers rgb) {
@@ -41,7 +40,7 @@ struct ImageCommand {
 constexpr ImageCommand kCommands[] = {
     {"ScrollImageView", 2,
      [](PageObject& o, Numbers v) {
-       if (ViewMode(o)) ScrollImageView(o, v[0], v[1]);
+       if (ImageFields{o}.viewMode()) ScrollImageView(o, v[0], v[1]);
      }},
     {"ZoomImageView", 1, [](PageObject& o, Numbers v) { ZoomImageView(o, v[0]); }},
     {"ResizeImage", 2, [](PageObject& o, Numbers v) { ResizeImage(o, v[0], v[1]); }},
@@ -50,8 +49,8 @@ constexpr ImageCommand kCommands[] = {
     {"RestoreImage", 0, [](PageObject& o, Numbers) { RestoreImage(o); }},
     {"SetImageOrigin", 2, [](PageObject& o, Numbers v) { SetImageOrigin(o, v[0], v[1]); }},
     {"ImageOpacity", 1, [](PageObject& o, Numbers v) { ImageOpacity(o, v[0]); }},
-    {"UseImageBkgColor", 1, [](PageObject& o, Numbers v) { o.settingsV.v7 = v[0] != 0; }},
-    {"SetImageBkgColor", 3, [](PageObject& o, Numbers v) { o.settingsV.v8 = int32_t(ColourOf(v)); }},
+    {"UseImageBkgColor", 1, [](PageObject& o, Numbers v) { ImageFields{o}.useBackground() = v[0] != 0; }},
+    {"SetImageBkgColor", 3, [](PageObject& o, Numbers v) { ImageFields{o}.backgroundColour() = int32_t(ColourOf(v)); }},
 };
 
 // The second argument as the colour commands take it: a text that begins with
@@ -67,7 +66,7 @@ std::string ArgumentText(CommandContext& c) {
 // hover and pressed looks of a button, the cells of a matrix): they change images only.
 CommandResult RunImageCommand(CommandContext& c, const ImageCommand& command) {
   PageObject* image = c.object;
-  if (!image || image->kind != ObjectKind::Image) return CommandResult::Continue;
+  if (!image || !KindHas(image->kind, kPictureView)) return CommandResult::Continue;
   std::array<double, 3> values{};
   if (command.numbers > 0) {
     const std::vector<std::string> parts = SplitList(ArgumentText(c), values.size());
@@ -83,9 +82,7 @@ CommandResult RunImageCommand(CommandContext& c, const ImageCommand& command) {
 CommandResult Replace(CommandContext& c, PlayerContext& p) {
   PageObject* object = c.object;
   if (!object) return CommandResult::Continue;
-  const ObjectKind kind = object->kind;
-  if (kind != ObjectKind::Image && kind != ObjectKind::HotSpot && kind != ObjectKind::ShapedHotSpot)
-    return CommandResult::Continue;
+  if (!KindHas(object->kind, kTakesPicture)) return CommandResult::Continue;
   const std::string name = c.fileName();
   const std::optional<std::string> path = name.empty() ? std::nullopt : p.app.resolve(name);
   const std::filesystem::path file = path ? std::filesystem::path(*path) : std::filesystem::path();

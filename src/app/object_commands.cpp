@@ -5,6 +5,7 @@
 #include <numbers>
 #include <set>
 
+#include "app/object_life.h"
 #include "app/page_change.h"
 #include "app/page_timers.h"
 #include "app/player_app.h"
@@ -17,6 +18,7 @@
 #include "base/numbers.h"
 #include "codecs/gif_decoder.h"
 #include "document/document.h"
+#include "document/object_fields/animated_gif_fields.h"
 #include "document/object_operations.h"
 #include "render/animated_gif_draw.h"
 #include "script/commands.h"
@@ -49,7 +51,7 @@ CommandResult SetVisibility(CommandContext& c, PlayerContext& p) {
   const bool hide = change == Visibility::Hide || (change == Visibility::Invert && wasVisible);
   SetHidden(&p.pageChange, *page, object, hide, false);
   c.addDirty(ObjectArea(*page, object).inflate(change == Visibility::Show ? 0 : 2));
-  if (change == Visibility::Show && wasVisible && object.kind == ObjectKind::EditBox &&
+  if (change == Visibility::Show && wasVisible && TakesFocusWhenShownAgain(object.kind) &&
       page == p.doc.pages.currentPage) {
     p.interaction.focusEditBox(*page, object);
   }
@@ -144,23 +146,13 @@ CommandResult ReorderObject(CommandContext& c, PlayerContext& p) {
   return CommandResult::Continue;
 }
 
-// An edit box whose text a script set writes it into its bound variables.
-void UpdateEditBox(CommandContext& c, PlayerContext& p, PageObject& box, const std::string& text) {
-  p.interaction.editTextChanged(box);
-  VariableStore& variables = c.engine.evaluator().variables();
-  if (!box.actionTarget.empty()) variables.setText(box.actionTarget, text);
-  if (box.actionParameters.empty()) return;
-  if (box.option3 == 1) variables.setNumber(box.actionParameters, double(TextToInteger(text)));
-  if (box.option3 == 2) variables.setNumber(box.actionParameters, TextToDouble(text));
-}
-
 CommandResult DisplayValue(CommandContext& c, PlayerContext& p) {
   if (!c.object) return CommandResult::Continue;
   const VariableStore& variables = c.engine.evaluator().variables();
   const std::string value = NamesTextVariable(variables, c.statement.text) ? c.text() : FormatNumber(c.number());
   PageObject& object = *c.object;
   object.caption = value;
-  if (object.kind == ObjectKind::EditBox) UpdateEditBox(c, p, object, value);
+  ValueDisplayedIn(p, object, value);
   Rect area = object.rect;
   area.right = SaturateTo<int32_t>(int64_t(area.right) + 200);
   c.engine.host().invalidate(area, true);
@@ -208,14 +200,13 @@ CommandResult LoadText(CommandContext& c, PlayerContext& p) {
   }
   PageObject& object = *c.object;
   object.caption = text;
-  if (object.kind == ObjectKind::Paragraph) object.run.paragraph.reset();
-  if (object.kind == ObjectKind::EditBox) UpdateEditBox(c, p, object, text);
+  TextLoadedInto(p, object, text);
   c.addDirty(object.rect);
   return CommandResult::Continue;
 }
 
 PageObject* Animation(CommandContext& c) {
-  return c.object && c.object->kind == ObjectKind::AnimatedGif ? c.object : nullptr;
+  return c.object && HasFrameTimer(c.object->kind) ? c.object : nullptr;
 }
 
 // The frame timer restarts with the current frame's interval, when the animation has
@@ -223,8 +214,11 @@ PageObject* Animation(CommandContext& c) {
 CommandResult AGifPlay(CommandContext& c, PlayerContext& p) {
   PageObject* animation = Animation(c);
   const GifAnimation* gif = animation ? animation->run.animation.get() : nullptr;
-  if (!gif || animation->param2 < 0 || size_t(animation->param2) >= gif->frames.size()) return CommandResult::Continue;
-  p.timers.startFrameTimer(*animation, FrameInterval(FrameDelay(*gif, size_t(animation->param2)), animation->option4));
+  if (!gif) return CommandResult::Continue;
+  const AnimatedGifFields fields{*animation};
+  const int32_t frame = fields.currentFrame();
+  if (frame < 0 || size_t(frame) >= gif->frames.size()) return CommandResult::Continue;
+  p.timers.startFrameTimer(*animation, FrameInterval(FrameDelay(*gif, size_t(frame)), fields.speedPercent()));
   return CommandResult::Continue;
 }
 
@@ -235,7 +229,7 @@ CommandResult AGifStop(CommandContext& c, PlayerContext& p) {
 
 CommandResult AGifReset(CommandContext& c, PlayerContext&) {
   if (PageObject* animation = Animation(c)) {
-    animation->param2 = 0;
+    AnimatedGifFields{*animation}.currentFrame() = 0;
     c.addDirty(animation->rect);
   }
   return CommandResult::Continue;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "document/object_fields/image_fields.h"
 #include "render/image_scroll_bars.h"
 #include "render/image_transform.h"
 
@@ -11,8 +12,8 @@ namespace {
 double ImageMetric(const PageObject& o, ObjectMetric metric) {
   const PixelBuffer* shown = ImageSourcePicture(o);
   switch (metric) {
-    case ObjectMetric::ImageScrollX: return o.settingsV.originX;
-    case ObjectMetric::ImageScrollY: return o.settingsV.originY;
+    case ObjectMetric::ImageScrollX: return ImageFields{o}.originX();
+    case ObjectMetric::ImageScrollY: return ImageFields{o}.originY();
     case ObjectMetric::ImageWidth: return shown ? shown->width : 0;
     case ObjectMetric::ImageHeight: return shown ? shown->height : 0;
     case ObjectMetric::ScrollBarSize: return ImageScrollBarsOf(o).vertical ? kScrollBarSide : 0;
@@ -30,7 +31,7 @@ double ObjectMetricValue(const PageObject& o, ObjectMetric metric) {
     case ObjectMetric::Width: return double(o.rect.right) - o.rect.left;
     case ObjectMetric::Height: return double(o.rect.bottom) - o.rect.top;
     case ObjectMetric::Visible: return o.hidden == 0 ? 1 : 0;
-    default: return o.kind == ObjectKind::Image ? ImageMetric(o, metric) : 0;
+    default: return KindHas(o.kind, kPictureView) ? ImageMetric(o, metric) : 0;
   }
 }
 

@@ -4,19 +4,17 @@
 #include <iterator>
 
 #include "app/message_loop.h"
+#include "app/object_life.h"
 #include "app/page_timers.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
 #include "app/page_participant.h"
 #include "app/player_services.h"
 #include "app/script_bridge.h"
-#include "base/ansi.h"
 #include "base/numbers.h"
 #include "document/document.h"
 #include "input/fades.h"
 #include "render/animated_gif_draw.h"
-#include "codecs/bmp_decoder.h"
-#include "codecs/jpeg_decoder.h"
 #include "script/command_table.h"
 #include "script/script_engine.h"
 #include "script/support.h"
@@ -24,20 +22,6 @@
 
 namespace ksx {
 namespace {
-
-bool EndsWithBmp(std::string_view name) {
-  return name.size() >= 4 && AnsiEqualsIgnoreCase(name.substr(name.size() - 4), ".bmp");
-}
-
-// Player timers a timer object's id must never stop: a document cannot end the page
-// clock or the deferred actions by closing a page.
-bool IsPlayerTimer(int32_t id) {
-  static constexpr int32_t kFixed[] = {kTimerPending,  kTimerFadePage,    kTimerScriptSlot0, kTimerFadeMasterPage,
-                                       kTimerFadeMasterLayer, kTimerEffects, kTimerEnterScript, kTimerParagraph,
-                                       kTimerVideo,    kTimerClock,       kTimerReopen};
-  return std::find(std::begin(kFixed), std::end(kFixed), id) != std::end(kFixed) ||
-         (id >= kFirstScriptTimer && id <= kLastScriptTimer);
-}
 
 bool HoldsPage(const CPageManager& pages, const Page* page) {
   return page && (page == pages.masterPage.get() || page == pages.masterLayer.get() ||
@@ -161,20 +145,7 @@ void PageChange::pageStarted() {
 }
 
 void PageChange::startObject(Page& page, PageObject& object) {
-  switch (object.kind) {
-    case ObjectKind::AnimatedGif:
-      // Only auto-play animations move on their own; the others wait for AGifPlay.
-      if (object.hidden == 0 && object.style2 != 0) p_.timers.startFrameTimer(object, StartInterval(object));
-      break;
-    case ObjectKind::Effect:
-      if (object.hidden == 0) setTimer(kTimerEffects, object.param2);
-      break;
-    case ObjectKind::Image:
-      if (object.param2 == 1) loadLinkedImage(object);
-      break;
-    default:
-      break;
-  }
+  StartObjectOfKind(p_, object);
   p_.participants.each([&](PageParticipant& part) { part.startObject(page, object); });
 }
 
@@ -185,41 +156,10 @@ void PageChange::reportUnsupportedKinds(const Page& page) {
     if (!ObjectKindSupported(object->kind)) p_.scripts.unsupported(ObjectKindLabel(object->kind));
 }
 
-void PageChange::loadLinkedImage(PageObject& object) {
-  if (object.caption.empty()) return;
-  PlayerApp& app = p_.app;
-  const auto file =
-      app.resolve(app.expandPath("<SrcDir>") + "\\" + p_.doc.pages.imagesFolderName + "\\" + object.caption);
-  if (!file) return;
-  std::optional<PixelBuffer> picture = EndsWithBmp(object.caption) ? LoadBmpFile(*file) : LoadJpegFile(*file);
-  if (!picture || picture->width <= 0 || picture->height <= 0) return;
-  const int32_t width = picture->width, height = picture->height;
-  PictureBlock block;
-  block.pixels = std::move(*picture);
-  block.storedWidth = width;
-  block.storedHeight = height;
-  object.picture1 = std::move(block);
-  object.rect.right = SaturateTo<int32_t>(int64_t(object.rect.left) + width);
-  object.rect.bottom = SaturateTo<int32_t>(int64_t(object.rect.top) + height);
-}
-
 void PageChange::closePage(Page& page) {
   for (size_t i = 0; i < page.objects.size(); ++i) {
     PageObject& object = *page.objects[i];
-    switch (object.kind) {
-      case ObjectKind::AnimatedGif:
-        p_.timers.stopFrameTimer(object);
-        break;
-      case ObjectKind::TimerObject:
-        if (!IsPlayerTimer(object.param4)) p_.loop.killTimer(object.param4);
-        break;
-      case ObjectKind::Image:
-        // A linked picture is read again when its page starts.
-        if (object.param2 == 1) object.picture1.reset();
-        break;
-      default:
-        break;
-    }
+    CloseObjectOfKind(p_, object);
     p_.participants.each([&](PageParticipant& part) { part.closeObject(page, object); });
   }
   p_.loop.killTimer(kTimerEffects);

@@ -69,7 +69,6 @@ class PageChange final : public PageHost {
   void resetPage(Page& page);
   void startObject(Page& page, PageObject& object);
   void reportUnsupportedKinds(const Page& page);
-  void loadLinkedImage(PageObject& object);
   void showInObject(std::string_view name, const std::string& text);
 
   PlayerContext& p_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/message_loop.h"
+#include "app/object_life.h"
 #include "app/page_change.h"
 #include "app/player_context.h"
 #include "app/page_participant.h"
@@ -18,7 +19,6 @@
 #include "document/object_operations.h"
 #include "document/page_manager.h"
 #include "render/animated_gif_draw.h"
-#include "render/paragraph.h"
 #include "script/script_engine.h"
 #include "script/variable_store.h"
 
@@ -171,7 +171,7 @@ void PageTimers::frameTick(int32_t id) {
   PageObject* animation = nullptr;
   for (Page* page : {pages.masterPage.get(), pages.masterLayer.get(), pages.currentPage}) {
     for (const auto& object : page->objects) {
-      if (object->kind == ObjectKind::AnimatedGif && object->timerId == id) {
+      if (HasFrameTimer(object->kind) && object->timerId == id) {
         holder = page;
         animation = object.get();
         break;
@@ -234,7 +234,7 @@ void PageTimers::pageStep(Page& page, int32_t id, bool& paragraphHeld) {
   }
   if (id == kTimerParagraph && !paragraphHeld) {
     for (const auto& object : page.objects) {
-      if (object->kind == ObjectKind::Paragraph && RepeatParagraph(*object)) {
+      if (HoldsParagraphClock(*object)) {
         paragraphHeld = true;
         p_.loop.setTimer(kTimerParagraph, 50);
         p_.loop.invalidate(object->rect);

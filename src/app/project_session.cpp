@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/message_loop.h"
+#include "app/object_life.h"
 #include "app/package_trailer.h"
 #include "app/page_change.h"
 #include "app/page_timers.h"
@@ -277,7 +278,7 @@ void ProjectSession::deleteObjectNow(const Message& m) {
   PageObject& object = **at;
   p_.loop.invalidate(object.rect.inflate(1));
   p_.engine.releaseObject(object);
-  if (object.kind == ObjectKind::AnimatedGif) p_.timers.stopFrameTimer(object);
+  if (HasFrameTimer(object.kind)) p_.timers.stopFrameTimer(object);
   p_.loop.killObjectTimers(&object);
   p_.participants.each([&](PageParticipant& part) { part.objectRemoved(*page, object); });
   page->objects.erase(at);

@@ -113,7 +113,7 @@ void WindowInteraction::runScript(Page& page, PageObject& object, int slot) {
   p_.scripts.runScript(object.script(slot), page, &object);
 }
 
-void WindowInteraction::invalidate(const Rect& rect) { p_.loop.invalidate(rect); }
+void WindowInteraction::invalidate(const Rect& rect, bool) { p_.loop.invalidate(rect); }
 void WindowInteraction::invalidateWindow() { p_.scripts.invalidateWindow(); }
 
 void WindowInteraction::setHidden(Page& page, PageObject& object, bool hidden) {
@@ -155,7 +155,7 @@ void WindowInteraction::setText(std::string_view variable, std::string_view text
 void WindowInteraction::showInObjectNamed(std::string_view name, std::string_view text) {
   if (PageObject* object = p_.engine.findObject(name, false)) {
     object->caption = std::string(text);
-    invalidate(object->rect.inflate(2));
+    p_.loop.invalidate(object->rect.inflate(2));
   }
 }
 
@@ -195,11 +195,11 @@ void WindowInteraction::editBoxContextMenu(PageObject& box, Point at) {
   menu_->layOut(at, clientRect(), {font.height(), [&font](std::string_view label) { return MenuLabelWidth(font, label); }});
   const Rect area = menu_->rect();
   p_.services.display.setCursor(SystemCursor::Arrow);
-  invalidate(area);
+  p_.loop.invalidate(area);
   const LoopResult result = p_.loop.run(kNeverMs, [&] { return !menu_->open() || pages().currentPage != page; });
   const int32_t id = IsEnding(result) || pages().currentPage != page ? 0 : menu_->chosen();
   menu_.reset();
-  invalidate(area);
+  p_.loop.invalidate(area);
   // A script that ran meanwhile may have deleted the box.
   if (Page* boxPage = pages().PageOf(&box)) RunEditMenuCommand(*boxPage, box, id, *this);
 }
@@ -237,7 +237,7 @@ bool WindowInteraction::onMenuInput(const InputEvent& e) {
     default:
       return false;
   }
-  if (changed) invalidate(menu.rect());
+  if (changed) p_.loop.invalidate(menu.rect());
   return true;
 }
 

@@ -76,11 +76,6 @@ class WindowInteraction final : public PageParticipant, public InteractionHost {
   const CursorTable& cursors() override { return cursors_; }
   void setCursor(const CursorImage& cursor) override;
   void focusKeyboardWindow() override {}
-  void editBoxPress(PageObject& box, Point at, bool keepSelection) override { EditBoxPress(box, at, keepSelection, *this); }
-  void editBoxDrag(PageObject& box, Point at, bool buttonDown) override { EditBoxDrag(box, at, buttonDown, *this); }
-  void editBoxRelease(PageObject& box) override { EditBoxRelease(box); }
-  void editBoxSelectAll(PageObject& box) override { EditBoxSelectAll(box, *this); }
-  void editBoxLoseFocus(PageObject& box) override { EditBoxLoseFocus(box, *this); }
   void editBoxContextMenu(PageObject& box, Point at) override;
   void showBubble(std::string_view text, Point at) override;
   void trackBubble(Point at) override;
@@ -92,7 +87,7 @@ class WindowInteraction final : public PageParticipant, public InteractionHost {
   void setText(std::string_view variable, std::string_view text) override;
   void setNumber(std::string_view variable, double value) override;
   void runScript(Page& page, PageObject& object, int slot) override;
-  void invalidate(const Rect& rect) override;
+  void invalidate(const Rect& rect, bool erase) override;
   void invalidateWindow() override;
   void updateNow() override;
   Clipboard& clipboard() override;

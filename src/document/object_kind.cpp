@@ -10,8 +10,8 @@ constexpr uint32_t kButton = kPressLook | kCapturesMouse | kOwnCursor;
 constexpr KindTable<KindTraits> kTraits({
     {ObjectKind::Text, {"Text", kPressLook | kOwnCursor}},
     {ObjectKind::Rectangle, {"Rectangle", kOwnCursor}},
-    {ObjectKind::Image, {"Image", kOwnCursor | kDraggable}},
-    {ObjectKind::HotSpot, {"HotSpot", kOwnCursor}},
+    {ObjectKind::Image, {"Image", kOwnCursor | kDraggable | kPictureView | kTakesPicture}},
+    {ObjectKind::HotSpot, {"HotSpot", kOwnCursor | kTakesPicture}},
     {ObjectKind::BitmapButton, {"BitmapButton", kButton}},
     {ObjectKind::Line, {"Line"}},
     {ObjectKind::Circle, {"Circle", kOwnCursor}},
@@ -35,7 +35,7 @@ constexpr KindTable<KindTraits> kTraits({
     {ObjectKind::Flash, {"Flash", kHostedView}},
     {ObjectKind::TimerObject, {"TimerObject", kOwnsTimer}},
     {ObjectKind::ListBox, {"ListBox", kHostedView}},
-    {ObjectKind::ShapedHotSpot, {"ShapedHotSpot", kOwnCursor}},
+    {ObjectKind::ShapedHotSpot, {"ShapedHotSpot", kOwnCursor | kTakesPicture}},
 });
 
 }  // namespace

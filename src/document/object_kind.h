@@ -67,6 +67,8 @@ enum KindFlag : uint32_t {
   kHostedView = 1 << 3,     // has a window of its own over its rectangle
   kOwnsTimer = 1 << 4,      // runs a window timer while shown
   kDraggable = 1 << 5,      // its view may be dragged with the mouse
+  kPictureView = 1 << 6,    // shows its picture through a view that scrolls, zooms and turns
+  kTakesPicture = 1 << 7,   // Replace may give it a new picture
 };
 
 struct KindTraits {

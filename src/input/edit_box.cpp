@@ -43,12 +43,12 @@ void EditBoxPress(PageObject& box, Point at, bool keepSelection, EditBoxHost& ho
   EditState& e = EnsureEditState(box);
   // Where the object is now, which a script may have moved since the last paint.
   e.box = VisualRect(box);
-  if (EditPress(e, at, keepSelection)) host.invalidate(ChangedArea(box, e));
+  if (EditPress(e, at, keepSelection)) host.invalidate(ChangedArea(box, e), false);
 }
 
 void EditBoxDrag(PageObject& box, Point at, bool buttonDown, EditBoxHost& host) {
   if (!box.run.edit) return;
-  if (EditDrag(*box.run.edit, at, buttonDown)) host.invalidate(ChangedArea(box, *box.run.edit));
+  if (EditDrag(*box.run.edit, at, buttonDown)) host.invalidate(ChangedArea(box, *box.run.edit), false);
 }
 
 void EditBoxRelease(PageObject& box) {
@@ -58,18 +58,18 @@ void EditBoxRelease(PageObject& box) {
 void EditBoxSelectAll(PageObject& box, EditBoxHost& host) {
   EditState& e = EnsureEditState(box);
   EditSelectAll(e);
-  host.invalidate(ChangedArea(box, e));
+  host.invalidate(ChangedArea(box, e), false);
 }
 
 void EditBoxLoseFocus(PageObject& box, EditBoxHost& host) {
-  if (box.run.edit && EditLoseFocus(*box.run.edit)) host.invalidate(ChangedArea(box, *box.run.edit));
+  if (box.run.edit && EditLoseFocus(*box.run.edit)) host.invalidate(ChangedArea(box, *box.run.edit), false);
 }
 
 bool EditBoxCharacter(Page& page, PageObject& box, uint8_t c, EditBoxHost& host) {
   if (!box.run.edit) return false;
   EditState& e = *box.run.edit;
   if (EditCharacter(e, c) == EditCharResult::Refused) return false;
-  host.invalidate(ChangedArea(box, e));
+  host.invalidate(ChangedArea(box, e), false);
   Changed(page, box, host);
   host.updateNow();
   return true;
@@ -79,7 +79,7 @@ bool EditBoxKey(Page& page, PageObject& box, int32_t virtualKey, bool shift, Edi
   if (!box.run.edit) return false;
   EditState& e = *box.run.edit;
   if (!EditKey(e, virtualKey, shift)) return false;
-  host.invalidate(ChangedArea(box, e));
+  host.invalidate(ChangedArea(box, e), false);
   if (virtualKey == vk::kBack || virtualKey == vk::kDelete) Changed(page, box, host);
   return true;
 }
@@ -90,14 +90,14 @@ void EditBoxClipboard(Page& page, PageObject& box, EditClipboardOp op, EditBoxHo
   if (op == EditClipboardOp::Paste) {
     host.invalidateWindow();
   } else {
-    host.invalidate(ChangedArea(box, e));
+    host.invalidate(ChangedArea(box, e), false);
   }
   Changed(page, box, host);
 }
 
 void EditBoxSetText(PageObject& box, std::string_view text, EditBoxHost& host) {
   if (EditState* e = box.run.edit.get()) {
-    host.invalidate(ChangedArea(box, *e));
+    host.invalidate(ChangedArea(box, *e), false);
     e->text = text.substr(0, EditState::kMaxText);
     e->caret = e->anchor = e->length();
     e->scroll = e->settings.scroll ? EditScroll::End : EditScroll::None;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/geometry.h"
+#include "base/repaint_host.h"
 #include "document/page.h"
 #include "input/edit_engine.h"
 #include "platform/clipboard.h"
@@ -16,16 +17,13 @@
 namespace ksx {
 
 // What edit boxes need from the player window.
-class EditBoxHost {
+class EditBoxHost : public RepaintHost {
  public:
-  virtual ~EditBoxHost() = default;
   virtual void setText(std::string_view variable, std::string_view text) = 0;
   virtual void setNumber(std::string_view variable, double value) = 0;
   // Runs script slot `slot` of `object` (on `page`; 1 mouse-down, 2 main) with it as
   // the owner. Page changes the script asks for wait until it returns, as they always do.
   virtual void runScript(Page& page, PageObject& object, int slot) = 0;
-  virtual void invalidate(const Rect& rect) = 0;
-  virtual void invalidateWindow() = 0;
   // Paints what is invalid now, before the next input (a typed character shows at once).
   virtual void updateNow() = 0;
   virtual Clipboard& clipboard() = 0;

@@ -80,13 +80,7 @@ class InteractionHost : public EditBoxHost {
   // The keyboard goes to the hidden keyboard window that feeds edit boxes.
   virtual void focusKeyboardWindow() = 0;
 
-  // Edit boxes.
-  virtual void editBoxPress(PageObject& box, Point at, bool keepSelection) = 0;
-  virtual void editBoxDrag(PageObject& box, Point at, bool buttonDown) = 0;
-  virtual void editBoxRelease(PageObject& box) = 0;
-  virtual void editBoxSelectAll(PageObject& box) = 0;
-  virtual void editBoxLoseFocus(PageObject& box) = 0;
-  // The copy / cut / paste menu at `at`, the box already pressed and focused.
+  // The edit boxes' copy / cut / paste menu at `at`, the box already pressed and focused.
   virtual void editBoxContextMenu(PageObject& box, Point at) = 0;
 
   // Bubble help: asked for at the pointer, the pointer moved, taken away.

@@ -98,7 +98,7 @@ void MouseRouter::show(const ObjectRef& target, bool shown) {
   if (target && target.page) host_.setHidden(*target.page, *target.object, !shown);
 }
 
-void MouseRouter::repaint(const PageObject& object) { host_.invalidate(MouseLookArea(object)); }
+void MouseRouter::repaint(const PageObject& object) { host_.invalidate(MouseLookArea(object), false); }
 
 // ---- Press ----
 
@@ -159,7 +159,7 @@ PageObject* MouseRouter::pressPage(Page& page, Point p, bool& paragraphDragStart
   if (st.focusedEditBox && st.focusedEditBox != o) {
     PageObject* box = st.focusedEditBox;
     st.focusedEditBox = nullptr;
-    host_.editBoxLoseFocus(*box);
+    EditBoxLoseFocus(*box, host_);
   }
   if (!o) {
     st.mouseDown = false;
@@ -176,7 +176,7 @@ PageObject* MouseRouter::pressPage(Page& page, Point p, bool& paragraphDragStart
     return o;
   }
   if (o->kind == ObjectKind::EditBox) {
-    host_.editBoxPress(*o, p, false);
+    EditBoxPress(*o, p, false, host_);
     st.focusedEditBox = o;
     return o;
   }
@@ -299,7 +299,7 @@ PageObject* MouseRouter::hoverPage(Page& page, Point p, uint32_t buttons) {
   PageInteraction& st = stateOf(page);
   PageObject* o = TopmostObject(host_.pages(), page, p);
   if (o && o->kind == ObjectKind::EditBox) {
-    host_.editBoxDrag(*o, p, (buttons & kLeftButtonHeld) != 0);
+    EditBoxDrag(*o, p, (buttons & kLeftButtonHeld) != 0, host_);
     return o;
   }
   if (st.paragraphDrag && st.pressedParagraph) {
@@ -402,7 +402,7 @@ PageObject* MouseRouter::releasePage(Page& page, Point p) {
     st.pressedParagraph = nullptr;
   }
   st.paragraphDrag = false;
-  if (st.focusedEditBox) host_.editBoxRelease(*st.focusedEditBox);
+  if (st.focusedEditBox) EditBoxRelease(*st.focusedEditBox);
   st.mouseDown = false;
   if (const ObjectRef held = st.hideOnRelease) {
     st.hideOnRelease = {};
@@ -499,9 +499,9 @@ void MouseRouter::doubleClick(Point p) {
     return;
   }
   PageInteraction& st = stateOf(*hit.page);
-  if (st.focusedEditBox && st.focusedEditBox != hit.object) host_.editBoxLoseFocus(*st.focusedEditBox);
+  if (st.focusedEditBox && st.focusedEditBox != hit.object) EditBoxLoseFocus(*st.focusedEditBox, host_);
   st.focusedEditBox = hit.object;
-  host_.editBoxSelectAll(*hit.object);
+  EditBoxSelectAll(*hit.object, host_);
   host_.focusKeyboardWindow();
 }
 
@@ -518,8 +518,8 @@ void MouseRouter::rightDown(Point p) {
   captured_ = o;
   capturedPage_ = page;
   PageInteraction& st = stateOf(*page);
-  if (st.focusedEditBox && st.focusedEditBox != o) host_.editBoxLoseFocus(*st.focusedEditBox);
-  host_.editBoxPress(*o, p, true);
+  if (st.focusedEditBox && st.focusedEditBox != o) EditBoxLoseFocus(*st.focusedEditBox, host_);
+  EditBoxPress(*o, p, true, host_);
   st.focusedEditBox = o;
   repaint(*o);
   host_.editBoxContextMenu(*o, p);

@@ -148,7 +148,7 @@ std::optional<Transformed> Render(const PageObject& o, const PixelBuffer& pictur
   auto scaled = Scaled(picture, size);
   if (!scaled) return std::nullopt;
   std::optional<PixelBuffer> scaledMask;
-  if (const PixelBuffer* m = ShownPicture(o.mask)) {
+  if (const PixelBuffer* m = ShownPicture(ImageFields{o}.savedMask())) {
     scaledMask = Scaled(*m, size);
     if (!scaledMask) return std::nullopt;
   }

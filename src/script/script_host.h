@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/geometry.h"
+#include "base/repaint_host.h"
 #include "script/evaluator_host.h"
 
 namespace ksx {
@@ -21,16 +22,13 @@ enum class PumpResult {
   Quit,         // the player is closing (or a headless run reached its end)
 };
 
-class ScriptHost : public EvaluatorHost {
+class ScriptHost : public EvaluatorHost, public RepaintHost {
  public:
   // False once the window is gone: nothing runs any more.
   virtual bool windowExists() { return true; }
   // The loaded document's pages; none while no document is loaded.
   virtual CPageManager* pageManager() = 0;
 
-  // Client rectangles to repaint; `erase` repaints the background under them too.
-  virtual void invalidate(const Rect& rect, bool erase) = 0;
-  virtual void invalidateWindow() = 0;
   // Handles every pending window message (input, paint, timers) and reports whether a
   // page or document change or a quit happened meanwhile. Clears the page-change flag
   // first, so only changes made during this pump count.

@@ -22,7 +22,7 @@ class WindowRecord final : public EditBoxHost {
   void setText(std::string_view variable, std::string_view text) override { texts[std::string(variable)] = text; }
   void setNumber(std::string_view variable, double value) override { numbers[std::string(variable)] = value; }
   void runScript(Page&, PageObject& object, int slot) override { scripts.push_back(object.name + "#" + std::to_string(slot)); }
-  void invalidate(const Rect& rect) override { invalid = invalid.unite(rect); }
+  void invalidate(const Rect& rect, bool) override { invalid = invalid.unite(rect); }
   void invalidateWindow() override { ++wholeWindow; }
   void updateNow() override { ++updates; }
   Clipboard& clipboard() override { return board; }

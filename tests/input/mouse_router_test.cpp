@@ -659,28 +659,38 @@ TEST(MouseRouter, EditBoxesTakePressesDragsDoubleClicksAndTheirMenu) {
   PageObject& box = s.Add(ObjectKind::EditBox, "Name", {0, 0, 100, 20});
   PageObject& other = s.Add(ObjectKind::EditBox, "Town", {0, 30, 100, 50});
   s.Add(ObjectKind::TextBTN, "Ok", {0, 60, 100, 80});
+  const auto focused = [](const PageObject& o) { return o.run.edit && o.run.edit->focused; };
   s.router.leftDown({10, 10});
-  EXPECT_TRUE(s.host.logged("edit press Name"));
+  ASSERT_TRUE(box.run.edit) << "the press makes the box's engine";
+  EXPECT_TRUE(focused(box));
+  EXPECT_TRUE(box.run.edit->selecting);
+  EXPECT_FALSE(s.host.repaints.empty()) << "the pressed box is repainted";
   EXPECT_EQ(s.router.interaction(s.page)->focusedEditBox, &box);
   s.router.move({20, 10}, kLeftButtonHeld);
+  EXPECT_TRUE(box.run.edit->selecting) << "a drag with the button held goes on selecting";
   s.router.leftUp({20, 10});
+  EXPECT_FALSE(box.run.edit->selecting) << "the release ends selecting";
   EXPECT_EQ(s.router.captured(), &box) << "the box keeps the hot keys after the release";
   s.router.leftDown({10, 70});
-  EXPECT_EQ(s.host.take(), (Lines{"hide bubble", "edit press Name", "keyboard focus", "script Name 1",
-                                  "edit drag Name down", "edit release Name", "cancel idle", "script Name 2",
-                                  "hide bubble", "edit lose focus Name", "keyboard focus", "capture", "script Ok 1"}));
+  EXPECT_FALSE(focused(box)) << "a press elsewhere takes the focus away";
+  EXPECT_EQ(s.host.take(), (Lines{"hide bubble", "keyboard focus", "script Name 1", "cancel idle", "script Name 2",
+                                  "hide bubble", "keyboard focus", "capture", "script Ok 1"}));
   s.router.leftUp({10, 70});
 
   s.host.take();
   s.router.doubleClick({10, 40});
-  EXPECT_EQ(s.host.take(), (Lines{"edit select all Town", "keyboard focus"}));
+  EXPECT_EQ(s.host.take(), (Lines{"keyboard focus"}));
+  EXPECT_TRUE(focused(other)) << "a double click selects all and focuses";
   EXPECT_EQ(s.router.interaction(s.page)->focusedEditBox, &other);
 
   s.router.rightDown({10, 10});
   EXPECT_TRUE(s.host.take().empty()) << "no clipboard, no menu";
+  EXPECT_TRUE(focused(other));
   box.settingsV.v4 = 1;
   s.router.rightDown({10, 10});
-  EXPECT_EQ(s.host.take(), (Lines{"edit lose focus Town", "edit press Name keep", "edit menu Name"}));
+  EXPECT_EQ(s.host.take(), (Lines{"edit menu Name"}));
+  EXPECT_FALSE(focused(other));
+  EXPECT_TRUE(focused(box));
   EXPECT_EQ(s.router.interaction(s.page)->focusedEditBox, &box);
   EXPECT_EQ(s.router.captured(), &box) << "a right press captures the box it opens the menu for";
 }

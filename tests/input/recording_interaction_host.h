@@ -47,7 +47,7 @@ class RecordingInteractionHost : public InteractionHost {
     log.push_back("script " + object.name + " " + std::to_string(slot));
     if (onScript) onScript(object, slot);
   }
-  void invalidate(const Rect& rect) override { repaints.push_back(rect); }
+  void invalidate(const Rect& rect, bool) override { repaints.push_back(rect); }
   void invalidateWindow() override { ++windowRepaints; }
   void setHidden(Page& page, PageObject& object, bool hidden) override {
     log.push_back((hidden ? "hide " : "show ") + object.name);
@@ -97,15 +97,6 @@ class RecordingInteractionHost : public InteractionHost {
     }
   }
   void focusKeyboardWindow() override { log.push_back("keyboard focus"); }
-  void editBoxPress(PageObject& box, Point, bool keep) override {
-    log.push_back("edit press " + box.name + (keep ? " keep" : ""));
-  }
-  void editBoxDrag(PageObject& box, Point, bool down) override {
-    log.push_back("edit drag " + box.name + (down ? " down" : ""));
-  }
-  void editBoxRelease(PageObject& box) override { log.push_back("edit release " + box.name); }
-  void editBoxSelectAll(PageObject& box) override { log.push_back("edit select all " + box.name); }
-  void editBoxLoseFocus(PageObject& box) override { log.push_back("edit lose focus " + box.name); }
   void editBoxContextMenu(PageObject& box, Point) override { log.push_back("edit menu " + box.name); }
   void showBubble(std::string_view text, Point) override { log.push_back("bubble " + std::string(text)); }
   void trackBubble(Point) override {}

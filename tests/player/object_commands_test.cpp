@@ -174,6 +174,33 @@ TEST_F(PlayerTest, DisplayValueAndLoadTextFillObjectsAndVariables) {
   EXPECT_EQ(Number("e"), 42);  // the edit box's number as an integer
 }
 
+TEST_F(PlayerTest, TextCommandsDoWhatTheTargetsKindAddsToTheText) {
+  Package(OnePage(R"({"kind": "Paragraph", "name": "P", "rect": [0, 0, 40, 12],
+                      "caption": "one two three four five six seven eight nine ten"},
+                     {"kind": "EditBox", "name": "Edit", "rect": [0, 14, 40, 24], "actionTarget": "e$",
+                      "actionParameters": "e", "option3": 2},
+                     {"kind": "Text", "name": "T", "rect": [0, 24, 40, 30], "caption": "t"})"));
+  ASSERT_TRUE(StartAndShow());
+  PageObject& paragraph = *Find("P");
+  ASSERT_TRUE(paragraph.run.paragraph) << "drawn once";
+  paragraph.run.paragraph->firstLine = 2;
+  RunText("LoadText(\"P\",\"STRING:one two three four five six seven eight nine ten\")");
+  EXPECT_TRUE(!paragraph.run.paragraph || paragraph.run.paragraph->firstLine == 0)
+      << "the same text loaded again shows from the top";
+
+  RunText("LoadText(\"Edit\",\"STRING:2.5\")");
+  EXPECT_EQ(Text("e$"), "2.5");
+  EXPECT_EQ(Number("e"), 2.5) << "a real-number box feeds its number";
+
+  PageObject& box = *Find("Edit");
+  EXPECT_FALSE(box.run.edit && box.run.edit->focused);
+  RunText("Show(\"Edit\")");
+  ASSERT_TRUE(box.run.edit);
+  EXPECT_TRUE(box.run.edit->focused) << "Show on a shown box gives it the keys";
+  RunText("Show(\"T\")");
+  EXPECT_TRUE(box.run.edit->focused) << "other kinds take no focus";
+}
+
 TEST_F(PlayerTest, AnimatedPicturesStepAtTheirSpeedAndEndAsAsked) {
   testing::GifBuilder gif(2, 2, {0x0000FF, 0x00FF00});
   for (int i = 0; i < 3; ++i) gif.control(10).image({0, 0, 2, 2, {0, 1, 1, 0}});

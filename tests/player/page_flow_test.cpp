@@ -2,10 +2,12 @@
 // run headless in-process on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "player/player_fixture.h"
+#include "render/image_test_support.h"
 
 namespace ksx {
 namespace {
@@ -139,6 +141,29 @@ TEST_F(PlayerTest, ScriptTimersRunOnceAndOnlyMasterOnesOutliveAPageChange) {
         << c.commands;
     EXPECT_FALSE(loop_->hasTimer(c.timerId)) << c.commands;
   }
+}
+
+TEST_F(PlayerTest, LinkedPicturesAreReadFromTheImagesFolderEachTimeTheirPageStarts) {
+  std::filesystem::create_directories(dir_ + "/Images");
+  test::WriteFile(dir_ + "/Images/pic.bmp", testing::BmpFile(4, 3, Rgb(255, 0, 0)));
+  Package(R"({"settings": {"pageWidth": 40, "pageHeight": 30},
+              "pages": [{"name": "A", "objects": [
+                          {"kind": "Image", "name": "Linked", "rect": [2, 2, 3, 3], "caption": "pic.bmp", "param2": 1},
+                          {"kind": "Image", "name": "Kept", "rect": [9, 9, 10, 10], "caption": "pic.bmp"}]},
+                        {"name": "B"}]})");
+  ASSERT_TRUE(StartAndShow());
+  PageObject& linked = *Find("Linked");
+  ASSERT_TRUE(linked.picture1);
+  EXPECT_EQ(linked.picture1->pixels.width, 4);
+  EXPECT_EQ(linked.rect, (Rect{2, 2, 6, 5})) << "the rectangle takes the picture's size";
+  EXPECT_FALSE(Find("Kept")->picture1) << "only linked images read the folder";
+
+  test::WriteFile(dir_ + "/Images/pic.bmp", testing::BmpFile(2, 2, Rgb(0, 0, 255)));
+  RunText("NextPage()");
+  EXPECT_FALSE(linked.picture1) << "the page closed: the picture is let go";
+  RunText("PrevPage()");
+  ASSERT_TRUE(linked.picture1);
+  EXPECT_EQ(linked.picture1->pixels.width, 2) << "read again, as the folder holds it now";
 }
 
 TEST_F(PlayerTest, ClockObjectsShowTheTimeAndOnlyThoseOnShowKeepTheirVariables) {
