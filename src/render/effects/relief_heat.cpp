@@ -44,11 +44,11 @@ KSX_VECTOR_LOOPS void BlurBands(uint8_t* cells, int32_t bandStride, int32_t band
       std::memcpy(&bytes, band + (t + 1) * n, sizeof bytes);
       const Lanes ahead = __builtin_convertvector(bytes, Lanes);
       const uint16_t underLast = b + 1 < stored && t >= n - 1 ? band[bandStride + (t - n + 1) * n] : 0;
-      const Lanes down = __builtin_shuffle(ahead, Lanes{} + underLast,
-                                           LaneMask{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+      const Lanes down = __builtin_shufflevector(ahead, Lanes{} + underLast, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                                 13, 14, 15, 16);
       const uint16_t overFirst = b > 0 ? previousLanes[b * n - 1] : 0;
-      const Lanes up = __builtin_shuffle(previous, Lanes{} + overFirst,
-                                         LaneMask{16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+      const Lanes up = __builtin_shufflevector(previous, Lanes{} + overFirst, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                               10, 11, 12, 13, 14);
       Lanes v = (up + previous + here + ahead + down) / 5;
       v = (v > cooling ? v : cooling) - cooling;
       const int32_t last = t - (width - 1);
