@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
+
 namespace ksx::bench {
 
 // The thread's processor time: other work on the machine does not count, for either.
@@ -92,17 +94,8 @@ inline void Measure(benchmark::State& state, const std::string& name, const char
 // One line a case, "R x (target <= T)"; true when every target was met.
 inline bool Report() {
   bool met = !Results().empty();
-  for (const auto& [name, best] : Results()) {
-    const double ratio = best.ours / best.peer;
-    std::printf("%-28s ours %7.3f ms, %-6s %7.3f ms: %5.2f x", name.c_str(), best.ours * 1e3, best.peerName,
-                best.peer * 1e3, ratio);
-    if (best.target > 0) {
-      std::printf(" (target <= %.1f)%s\n", best.target, ratio <= best.target ? "" : " MISSED");
-      met = met && ratio <= best.target;
-    } else {
-      std::printf(" (for information)\n");
-    }
-  }
+  for (const auto& [name, best] : Results())
+    met = ReportRatio(name, 28, best.ours, best.peerName, best.peer, best.target) && met;
   return met;
 }
 

@@ -401,15 +401,7 @@ int main(int argc, char** argv) {
         met = false;
         continue;
       }
-      const double ratio = best.ours / best.peer;
-      std::printf("%-22s ours %7.3f ms, %-6s %7.3f ms: %5.2f x", name.c_str(), best.ours * 1e3, best.peerName,
-                  best.peer * 1e3, ratio);
-      if (best.target > 0) {
-        std::printf(" (target <= %.1f)%s\n", best.target, ratio <= best.target ? "" : " MISSED");
-        met = met && ratio <= best.target;
-      } else {
-        std::printf(" (for information)\n");
-      }
+      met = ksx::ReportRatio(name, 22, best.ours, best.peerName, best.peer, best.target) && met;
     }
     return met;
   });

@@ -26,6 +26,11 @@ namespace ksx::testing {
 namespace fs = std::filesystem;
 
 // A fresh folder for the running test under the build tree.
+// The little-endian 32-bit value at `at` of a picture file's bytes.
+inline uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
 inline fs::path ScratchDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "." + info->name();

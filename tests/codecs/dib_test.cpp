@@ -12,11 +12,6 @@ namespace {
 
 using namespace ksx::testing;
 
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-         uint32_t(b[at + 3]) << 24;
-}
-
 std::vector<uint8_t> Header(int32_t w, int32_t h, int bits, uint32_t compression = 0) {
   std::vector<uint8_t> d(40, 0);
   auto put = [&](size_t at, uint32_t v) {
