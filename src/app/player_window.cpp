@@ -114,6 +114,7 @@ void PlayerWindow::onPaint(const Rect& clip) {
 
 void PlayerWindow::onTimer(int32_t id) {
   if (id == kTimerBubble) return interaction_.onBubbleTimer();
+  if (id == kTimerTransition) return transitions_.onTimer();
   timers_.onTimer(id);
 }
 

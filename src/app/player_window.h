@@ -8,6 +8,7 @@
 #include "app/message_loop.h"
 #include "app/page_change.h"
 #include "app/page_timers.h"
+#include "app/page_transitions.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
 #include "app/page_participant.h"
@@ -69,6 +70,7 @@ class PlayerWindow final : public MessageSink {
   ProjectSession session_{ctx_};
   WindowPlacement placement_{ctx_};
   WindowInteraction interaction_{ctx_};
+  PageTransitions transitions_{ctx_};
   Surface32 client_;
 };
 

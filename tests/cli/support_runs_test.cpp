@@ -59,7 +59,7 @@ double Number(const Outcome& outcome, const std::string& name) {
 // Every kind this player does not build yet, some hidden, one twice, one on the master
 // layer; a transition out of A, a function and a command not done yet, twice each.
 constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight": 60}, "pages": [
-    {"name": "A", "transitionEffect": 2,
+    {"name": "A", "transitionEffect": 18,
      "enterScript": {"source": ["p$ = proctype()", "p$ = proctype()", "VideoPlay(\"Clip\")", "VideoPlay(\"Clip\")",
                                 "NextPage()"]},
      "objects": [
@@ -78,7 +78,7 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
 const std::vector<std::string> kUnbuiltNames = {
     "object kind Flash",     "object kind Video",     "object kind Panorama", "object kind Effect",
     "object kind PlugIn",    "object kind MciObject", "object kind AppWindow", "object kind HtmlView",
-    "object kind ListBox",   "function proctype",     "VideoPlay",            "transition 2"};
+    "object kind ListBox",   "function proctype",     "VideoPlay",            "transition 18"};
 
 TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const fs::path dir = test::ScratchFolder("support");
@@ -93,7 +93,7 @@ TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   EXPECT_EQ(Json::parse(scan.out)["unsupported"],
             (Json{"object kind Video", "object kind Panorama", "object kind Effect", "object kind PlugIn",
                   "object kind MciObject", "object kind AppWindow", "object kind HtmlView", "object kind Flash",
-                  "object kind ListBox", "VideoPlay", "function proctype", "transition 2"}));
+                  "object kind ListBox", "VideoPlay", "function proctype", "transition 18"}));
 }
 
 // Beside the same document without them, nothing differs: no trace line, no variable.
