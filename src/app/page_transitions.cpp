@@ -24,7 +24,9 @@ Surface32 PageTransitions::pictureOfPage() {
   picture.height = std::max(p_.doc.settings.pageHeight, 1);
   picture.pixels.assign(size_t(picture.width) * size_t(picture.height), 0xFFFFFFFFu);
   Canvas canvas(picture);
-  DrawContext context{canvas, p_.fonts, [this](std::string_view what) { p_.scripts.unsupported(what); }};
+  ExpressionEvaluator& evaluator = p_.engine.evaluator();
+  DrawContext context{canvas, p_.fonts, [this](std::string_view what) { p_.scripts.unsupported(what); },
+                      [&evaluator] { return evaluator.drawRandom(); }};
   PaintPage(p_.doc, context, {0, 0, picture.width, picture.height});
   p_.participants.each([&](PageParticipant& part) { part.paintOver(canvas); });
   return picture;

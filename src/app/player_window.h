@@ -7,6 +7,7 @@
 
 #include "app/message_loop.h"
 #include "app/page_change.h"
+#include "app/page_effects.h"
 #include "app/page_timers.h"
 #include "app/page_transitions.h"
 #include "app/player_app.h"
@@ -70,6 +71,7 @@ class PlayerWindow final : public MessageSink {
   ProjectSession session_{ctx_};
   WindowPlacement placement_{ctx_};
   WindowInteraction interaction_{ctx_};
+  PageEffects effects_{ctx_};
   PageTransitions transitions_{ctx_};
   Surface32 client_;
 };

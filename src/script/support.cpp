@@ -15,7 +15,7 @@ namespace {
 // tables works; a change that builds one of these takes it off its list.
 
 constexpr ObjectKind kKindsNotYet[] = {
-    ObjectKind::Video,     ObjectKind::Panorama, ObjectKind::Effect,   ObjectKind::PlugIn, ObjectKind::MciObject,
+    ObjectKind::Video,     ObjectKind::Panorama, ObjectKind::PlugIn, ObjectKind::MciObject,
     ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,    ObjectKind::ListBox,
 };
 
