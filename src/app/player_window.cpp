@@ -106,7 +106,8 @@ void PlayerWindow::onPaint(const Rect& clip) {
   if (area.isEmpty()) return;
   Canvas canvas(client_);
   canvas.setClip(Region(area));
-  DrawContext context{canvas, fonts_, [this](std::string_view what) { scripts_.unsupported(what); }};
+  DrawContext context{canvas, fonts_, [this](std::string_view what) { scripts_.unsupported(what); },
+                      [this] { return evaluator_.drawRandom(); }};
   PaintPage(doc_, context, client);
   participants_.each([&](PageParticipant& part) { part.paintOver(canvas); });
   s_.display.present(client_, area);
@@ -114,6 +115,7 @@ void PlayerWindow::onPaint(const Rect& clip) {
 
 void PlayerWindow::onTimer(int32_t id) {
   if (id == kTimerBubble) return interaction_.onBubbleTimer();
+  if (id == kTimerTransition) return transitions_.onTimer();
   timers_.onTimer(id);
 }
 

@@ -7,7 +7,9 @@
 
 #include "app/message_loop.h"
 #include "app/page_change.h"
+#include "app/page_effects.h"
 #include "app/page_timers.h"
+#include "app/page_transitions.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
 #include "app/page_participant.h"
@@ -69,6 +71,8 @@ class PlayerWindow final : public MessageSink {
   ProjectSession session_{ctx_};
   WindowPlacement placement_{ctx_};
   WindowInteraction interaction_{ctx_};
+  PageEffects effects_{ctx_};
+  PageTransitions transitions_{ctx_};
   Surface32 client_;
 };
 

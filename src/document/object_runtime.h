@@ -13,6 +13,7 @@ namespace ksx {
 
 struct GifAnimation;  // decoded frames of an animated picture (codecs/gif_decoder.h)
 struct EditState;     // an `EditBox`'s text, caret and selection (render/edit_state.h)
+class EffectRenderer;  // an `Effect`'s animation (render/effects/effect_renderer.h)
 
 // The wrapped text of a paragraph and its scroll state.
 struct ParagraphLayout {
@@ -64,6 +65,7 @@ struct ObjectRuntime {
   std::unique_ptr<ParagraphLayout> paragraph;   // made on first draw
   std::shared_ptr<const GifAnimation> animation;  // decoded when the object is read
   std::shared_ptr<EditState> edit;                // made on first draw
+  std::shared_ptr<EffectRenderer> effect;         // made on first draw, never rebuilt
   FadeState fade;
 
   ObjectRuntime() = default;
@@ -78,6 +80,7 @@ struct ObjectRuntime {
     animation = o.animation;
     fade = o.fade;
     edit = nullptr;  // a copy edits afresh from its caption
+    effect = nullptr;  // and animates afresh from its fields
     return *this;
   }
   ObjectRuntime(ObjectRuntime&&) = default;

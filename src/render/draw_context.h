@@ -5,6 +5,7 @@
 
 #include "document/page_object.h"
 #include "render/canvas.h"
+#include "render/random_draw.h"
 
 namespace ksx {
 
@@ -15,6 +16,9 @@ struct DrawContext {
   FontCache& fonts;
   // Told about what the player cannot draw yet (an object kind), so it is never silent.
   std::function<void(std::string_view what)> reportUnsupported = {};
+  // The player's seeded source, for what a drawing chooses at random (effects); none:
+  // a fixed sequence.
+  RandomDraw random = {};
 };
 
 // Where an object is drawn right now: its rectangle moved by its display offset.

@@ -4,6 +4,7 @@
 #include "render/animated_gif_draw.h"
 #include "render/bitmap_button_draw.h"
 #include "render/edit_box_draw.h"
+#include "render/effect_draw.h"
 #include "render/hosted_kinds_draw.h"
 #include "render/image_draw.h"
 #include "render/matrix_draw.h"
@@ -38,7 +39,7 @@ constexpr KindTable<DrawFunction> kRoutines({
     {ObjectKind::Script, DrawNothing},
     {ObjectKind::Panorama, DrawNothing},
     {ObjectKind::Matrix, DrawMatrix},
-    {ObjectKind::Effect, nullptr},  // not drawn yet: each paint reports it
+    {ObjectKind::Effect, DrawEffect},
     {ObjectKind::PlugIn, DrawPlugIn},
     {ObjectKind::EditBox, DrawEditBox},
     {ObjectKind::MciObject, DrawNothing},

@@ -79,6 +79,9 @@ class ExpressionEvaluator {
   const std::string& lastAssignedString() const { return lastAssignedString_; }
 
   void seedRandom(uint32_t seed);
+  // One draw (0 … 32767) from the scripts' source, for the player's own random choices
+  // (transitions, effects), so a seeded run repeats them too.
+  int32_t drawRandom() { return random_.next(); }
 
  private:
   // An expression text turns into a tree once and is then only walked: scripts

@@ -15,7 +15,7 @@ namespace {
 // tables works; a change that builds one of these takes it off its list.
 
 constexpr ObjectKind kKindsNotYet[] = {
-    ObjectKind::Video,     ObjectKind::Panorama, ObjectKind::Effect,   ObjectKind::PlugIn, ObjectKind::MciObject,
+    ObjectKind::Video,     ObjectKind::Panorama, ObjectKind::PlugIn, ObjectKind::MciObject,
     ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,    ObjectKind::ListBox,
 };
 
@@ -48,7 +48,7 @@ constexpr std::string_view kTransitions[] = {
     "slide up",      "slide right", "slide left",   "blinds up",  "blinds down", "cross-fade",
     "burning edge",  "scatter up",  "scatter down", "peel",       "curl in",   "plug-in transition",
 };
-constexpr int32_t kTransitionsNotYet[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+constexpr int32_t kTransitionsNotYet[] = {18};
 
 template <typename T, size_t N>
 bool Listed(const T (&list)[N], const auto& value) {

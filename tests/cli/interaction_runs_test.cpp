@@ -89,6 +89,14 @@ constexpr const char* kTwoButtons = R"j({"settings": {"pageWidth": 200, "pageHei
       {"kind": "TextBTN", "name": "Other", "rect": [70, 10, 120, 30], "caption": "Other", "clickable": 1,
        "scripts": [[], "others = others + 1"]}]}]})j";
 
+// Next leaves One (red) for Two (green) with a wipe down of 20 steps, one each 50 ms.
+constexpr const char* kWipe = R"j({"settings": {"pageWidth": 200, "pageHeight": 100}, "pages": [
+    {"name": "One", "transitionEffect": 2, "transitionDuration": 1000, "objects": [
+      {"kind": "Rectangle", "name": "Old", "rect": [0, 0, 200, 100], "colourA": "#FF0000", "colourB": "#FF0000"},
+      {"kind": "TextBTN", "name": "Next", "rect": [150, 80, 200, 100], "caption": "n", "clickable": 1, "action": 9}]},
+    {"name": "Two", "objects": [
+      {"kind": "Rectangle", "name": "New", "rect": [0, 0, 200, 100], "colourA": "#00FF00", "colourB": "#00FF00"}]}]})j";
+
 // Open shows the menu group CBK_Menu1 (Item1 red, Item2 blue); Item2 opens CBK_Menu2 (green).
 constexpr const char* kMenus = R"j({"settings": {"pageWidth": 160, "pageHeight": 80}, "pages": [{"name": "A",
   "objects": [
@@ -338,6 +346,14 @@ std::vector<Run> Runs() {
        .events = "100 move 20 60\n200 move 100 90\n290 screenshot fading.png\n310 screenshot faded.png\n",
        .trace = {PageAt(0, "One")},
        .pixels = {{"fading.png", 170, 70, kRed}, {"faded.png", 170, 70, kWhite}}},
+      // Two ticks after the click the top 15 rows show the new page; then the rest follows.
+      {.name = "APageChangeWipesAtTheVirtualTimesOfItsTicks",
+       .project = kWipe,
+       .events = "100 click 170 90\n230 screenshot mid.png\n620 screenshot half.png\n",
+       .trace = {PageAt(0, "One"), PageAt(100, "Two")},
+       .pixels = {{"mid.png", 100, 14, kGreen}, {"mid.png", 100, 15, kRed}, {"half.png", 100, 54, kGreen},
+                  {"half.png", 100, 55, kRed}, {"", 100, 99, kGreen}},
+       .args = {"--run-for", "1300"}},
       {.name = "PressingOneButtonAndReleasingOnAnotherRunsNeither",
        .project = kTwoButtons,
        .events = "100 down 20 20\n110 move 80 20\n120 up 80 20\n150 vars crossed.json\n"

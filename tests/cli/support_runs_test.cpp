@@ -59,13 +59,12 @@ double Number(const Outcome& outcome, const std::string& name) {
 // Every kind this player does not build yet, some hidden, one twice, one on the master
 // layer; a transition out of A, a function and a command not done yet, twice each.
 constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight": 60}, "pages": [
-    {"name": "A", "transitionEffect": 2,
+    {"name": "A", "transitionEffect": 18,
      "enterScript": {"source": ["p$ = proctype()", "p$ = proctype()", "VideoPlay(\"Clip\")", "VideoPlay(\"Clip\")",
                                 "NextPage()"]},
      "objects": [
        {"kind": "Video", "name": "Clip", "rect": [0, 0, 10, 10]},
        {"kind": "Panorama", "name": "Pano", "rect": [10, 0, 20, 10], "hidden": 1, "initiallyHidden": 1},
-       {"kind": "Effect", "name": "Fx", "rect": [20, 0, 30, 10], "param2": 100},
        {"kind": "PlugIn", "name": "Plug", "rect": [30, 0, 40, 10], "caption": "x.dll"},
        {"kind": "MciObject", "name": "Tune", "rect": [40, 0, 50, 10], "caption": "a.wav"},
        {"kind": "AppWindow", "name": "App", "rect": [50, 0, 60, 10], "hidden": 1, "initiallyHidden": 1},
@@ -76,9 +75,9 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
   "masterLayer": {"objects": [{"kind": "Flash", "name": "Movie", "rect": [0, 50, 10, 60]}]}})j";
 
 const std::vector<std::string> kUnbuiltNames = {
-    "object kind Flash",     "object kind Video",     "object kind Panorama", "object kind Effect",
+    "object kind Flash",     "object kind Video",     "object kind Panorama",
     "object kind PlugIn",    "object kind MciObject", "object kind AppWindow", "object kind HtmlView",
-    "object kind ListBox",   "function proctype",     "VideoPlay",            "transition 2"};
+    "object kind ListBox",   "function proctype",     "VideoPlay",            "transition 18"};
 
 TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const fs::path dir = test::ScratchFolder("support");
@@ -91,9 +90,9 @@ TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const test::ProgramRun scan = test::RunProgram(kTool, {"scan", "doc.ksd"}, dir);
   ASSERT_EQ(scan.status, 0) << scan.err;
   EXPECT_EQ(Json::parse(scan.out)["unsupported"],
-            (Json{"object kind Video", "object kind Panorama", "object kind Effect", "object kind PlugIn",
+            (Json{"object kind Video", "object kind Panorama", "object kind PlugIn",
                   "object kind MciObject", "object kind AppWindow", "object kind HtmlView", "object kind Flash",
-                  "object kind ListBox", "VideoPlay", "function proctype", "transition 2"}));
+                  "object kind ListBox", "VideoPlay", "function proctype", "transition 18"}));
 }
 
 // Beside the same document without them, nothing differs: no trace line, no variable.

@@ -4,6 +4,7 @@
 
 #include "render/canvas_test_support.h"
 #include "render/child_view_region.h"
+#include "render/effects/effect_renderer.h"
 #include "render/fonts/font_cache.h"
 
 namespace ksx {
@@ -160,12 +161,22 @@ TEST(PagePainter, ClipTestHiddenFlagsAndTheWindowBorder) {
   EXPECT_EQ(At(scene.surface, 1, 1), kRed) << "chosen objects draw even when hidden";
 }
 
-TEST(PagePainter, KindsNotDrawnYetAreReported) {
+TEST(PagePainter, AnEffectMakesItsRendererOnTheFirstPaintAndKeepsIt) {
   Scene scene;
-  Add(*scene.page, ObjectKind::Effect, {0, 0, 5, 5}, 0);
+  PageObject& effect = Add(*scene.page, ObjectKind::Effect, {0, 0, 5, 5}, 0);
+  effect.option3 = effect.option4 = 100;  // the largest size it may take
   Add(*scene.page, ObjectKind::HotSpot, {0, 0, 5, 5}, 0);
   scene.paint();
-  EXPECT_EQ(scene.unsupported, std::vector<std::string>{"object kind Effect"});
+  EXPECT_TRUE(scene.unsupported.empty());
+  ASSERT_TRUE(effect.run.effect);
+  const EffectRenderer* made = effect.run.effect.get();
+  scene.paint();
+  EXPECT_EQ(effect.run.effect.get(), made);
+  // Too small to show anything: no renderer, and nothing reported either.
+  PageObject& none = Add(*scene.page, ObjectKind::Effect, {6, 0, 9, 3}, 0);
+  scene.paint();
+  EXPECT_FALSE(none.run.effect);
+  EXPECT_TRUE(scene.unsupported.empty());
 }
 
 TEST(PagePainter, TheSecondTimerNumberDrawsNothingAndNumbersNoKindHasAreReported) {

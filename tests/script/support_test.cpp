@@ -46,7 +46,8 @@ TEST(Support, LookupsFollowTheRegistryAndRefuseWhatNoTableKnows) {
       {"getvideoparam", FunctionSupported("getvideoparam"), false},
       {"no such function", FunctionSupported("frobnicate"), false},
       {"transition 0", TransitionSupported(0), false},
-      {"transition 12", TransitionSupported(12), false},
+      {"transition 12", TransitionSupported(12), true},
+      {"transition 18", TransitionSupported(18), false},
       {"transition 19", TransitionSupported(19), false},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.supported) << c.what;

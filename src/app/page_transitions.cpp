@@ -1,0 +1,99 @@
+#include "app/page_transitions.h"
+
+#include <algorithm>
+
+#include "app/message_loop.h"
+#include "app/player_context.h"
+#include "app/script_bridge.h"
+#include "document/document.h"
+#include "render/canvas.h"
+#include "render/fonts/font_cache.h"
+#include "render/page_painter.h"
+#include "script/expression_evaluator.h"
+#include "script/script_engine.h"
+
+namespace ksx {
+
+PageTransitions::PageTransitions(PlayerContext& context) : p_(context) { context.participants.add(*this); }
+
+PageTransitions::~PageTransitions() { p_.loop.killTimer(kTimerTransition); }
+
+Surface32 PageTransitions::pictureOfPage() {
+  Surface32 picture;
+  picture.width = std::max(p_.doc.settings.pageWidth, 1);
+  picture.height = std::max(p_.doc.settings.pageHeight, 1);
+  picture.pixels.assign(size_t(picture.width) * size_t(picture.height), 0xFFFFFFFFu);
+  Canvas canvas(picture);
+  ExpressionEvaluator& evaluator = p_.engine.evaluator();
+  DrawContext context{canvas, p_.fonts, [this](std::string_view what) { p_.scripts.unsupported(what); },
+                      [&evaluator] { return evaluator.drawRandom(); }};
+  PaintPage(p_.doc, context, {0, 0, picture.width, picture.height});
+  p_.participants.each([&](PageParticipant& part) { part.paintOver(canvas); });
+  return picture;
+}
+
+bool PageTransitions::prepareTransition(Page& leaving) {
+  // A change asked for while one plays cuts to the next page.
+  if (transition_) return false;
+  const TransitionSettings settings = TransitionSettingsOf(leaving);
+  if (settings.effect < 1) {
+    prepared_.reset();
+    return false;
+  }
+  prepared_ = Prepared{settings, pictureOfPage()};
+  return true;
+}
+
+void PageTransitions::pageStarted(Page&) {
+  if (!prepared_) return;
+  Prepared prepared = std::move(*prepared_);
+  prepared_.reset();
+  const Surface32 newPage = pictureOfPage();
+  ExpressionEvaluator& evaluator = p_.engine.evaluator();
+  const RandomDraw random = [&evaluator] { return evaluator.drawRandom(); };
+  transition_ = StartTransition(prepared.settings, prepared.oldPage, newPage, random).transition;
+  if (!transition_) return;
+  startMs_ = p_.loop.now();
+  p_.loop.setTimer(kTimerTransition, transition_->intervalMs());
+  p_.loop.invalidate({0, 0, newPage.width, newPage.height});
+}
+
+void PageTransitions::onTimer() {
+  if (!transition_) {
+    p_.loop.killTimer(kTimerTransition);
+    return;
+  }
+  p_.loop.invalidate(transition_->advanceTo(p_.loop.now() - startMs_));
+  if (transition_->done()) stop();
+}
+
+void PageTransitions::stop() {
+  p_.loop.killTimer(kTimerTransition);
+  const DibFrame& frame = transition_->frame();
+  p_.loop.invalidate({0, 0, frame.width, frame.height});
+  transition_.reset();
+}
+
+void PageTransitions::paintOver(Canvas& canvas) {
+  if (!transition_) return;
+  const DibFrame& frame = transition_->frame();
+  DrawDib(canvas, frame, {0, 0, frame.width, frame.height});
+}
+
+bool PageTransitions::takeInput(const InputEvent& event) {
+  if (!transition_) return false;
+  switch (event.kind) {
+    case InputKind::MouseDown:
+      if (event.button == MouseButton::Left && transition_->canSkip()) stop();
+      return true;
+    case InputKind::MouseMove:
+    case InputKind::MouseUp:
+    case InputKind::MouseDoubleClick:
+      // The transition covers the page: the pointer is over it, not over the objects.
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace ksx

@@ -1,0 +1,54 @@
+#pragma once
+// The animated change of page: when a page with a transition effect is left, a picture
+// of it is taken; once the next page started, a picture of that one, and the frames
+// between the two are shown over the client area on a timer of the message loop (so a
+// headless run shows the same frame at the same virtual time). A left click ends it.
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "app/page_participant.h"
+#include "base/pixels.h"
+#include "render/transitions/transition.h"
+#include "render/transitions/transition_settings.h"
+
+namespace ksx {
+
+struct PlayerContext;
+
+// The transition's own window timer, apart from every timer a document can set.
+inline constexpr int32_t kTimerTransition = 123456;
+
+class PageTransitions final : public PageParticipant {
+ public:
+  // Registers with the context's participants; register it last, so its frame covers
+  // whatever the others paint over the page.
+  explicit PageTransitions(PlayerContext& context);
+  ~PageTransitions() override;
+
+  void onTimer();
+
+  // PageParticipant
+  bool prepareTransition(Page& leaving) override;
+  void pageStarted(Page& page) override;
+  bool transitionPlaying() const override { return transition_ != nullptr; }
+  void paintOver(Canvas& canvas) override;
+  bool takeInput(const InputEvent& event) override;
+
+ private:
+  // The page as the window shows it: the page and what lies over it.
+  Surface32 pictureOfPage();
+  void stop();
+
+  PlayerContext& p_;
+  // Taken when the page is left, until the next page starts.
+  struct Prepared {
+    TransitionSettings settings;
+    Surface32 oldPage;
+  };
+  std::optional<Prepared> prepared_;
+  std::unique_ptr<Transition> transition_;
+  int64_t startMs_ = 0;
+};
+
+}  // namespace ksx
