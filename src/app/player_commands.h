@@ -37,6 +37,8 @@ std::span<const PlayerCommandRow> WindowCommands();
 std::span<const PlayerCommandRow> TimingCommands();
 // Run, SysCommand, InstallFont.
 std::span<const PlayerCommandRow> SystemCommands();
+// MCICommand, MCIObject.
+std::span<const PlayerCommandRow> MediaCommands();
 // Registers ScrollImageView, ZoomImageView, ResizeImage, RotateImageTo, RotateImageRel,
 // RestoreImage, SetImageOrigin, ImageOpacity, UseImageBkgColor, SetImageBkgColor,
 // ReplaceImage.

@@ -67,7 +67,6 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
        {"kind": "Panorama", "name": "Pano", "rect": [10, 0, 20, 10], "hidden": 1, "initiallyHidden": 1},
        {"kind": "Effect", "name": "Fx", "rect": [20, 0, 30, 10], "param2": 100},
        {"kind": "PlugIn", "name": "Plug", "rect": [30, 0, 40, 10], "caption": "x.dll"},
-       {"kind": "MciObject", "name": "Tune", "rect": [40, 0, 50, 10], "caption": "a.wav"},
        {"kind": "AppWindow", "name": "App", "rect": [50, 0, 60, 10], "hidden": 1, "initiallyHidden": 1},
        {"kind": "HtmlView", "name": "Web", "rect": [60, 0, 70, 10]},
        {"kind": "ListBox", "name": "List", "rect": [70, 0, 80, 10]},
@@ -77,8 +76,8 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
 
 const std::vector<std::string> kUnbuiltNames = {
     "object kind Flash",     "object kind Video",     "object kind Panorama", "object kind Effect",
-    "object kind PlugIn",    "object kind MciObject", "object kind AppWindow", "object kind HtmlView",
-    "object kind ListBox",   "function proctype",     "VideoPlay",            "transition 2"};
+    "object kind PlugIn",    "object kind AppWindow", "object kind HtmlView", "object kind ListBox",
+    "function proctype",     "VideoPlay",             "transition 2"};
 
 TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const fs::path dir = test::ScratchFolder("support");
@@ -92,7 +91,7 @@ TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   ASSERT_EQ(scan.status, 0) << scan.err;
   EXPECT_EQ(Json::parse(scan.out)["unsupported"],
             (Json{"object kind Video", "object kind Panorama", "object kind Effect", "object kind PlugIn",
-                  "object kind MciObject", "object kind AppWindow", "object kind HtmlView", "object kind Flash",
+                  "object kind AppWindow", "object kind HtmlView", "object kind Flash",
                   "object kind ListBox", "VideoPlay", "function proctype", "transition 2"}));
 }
 

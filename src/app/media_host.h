@@ -1,0 +1,62 @@
+#pragma once
+// The player's sound and media: the media engine, our MCI interpreter over it and the
+// mix output, made when a document first uses media so that a start without media maps
+// no decoder. It sends MCICommand strings and runs the MCI objects of the pages: opened
+// and played as their page starts, closed when it is left.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "app/page_participant.h"
+
+namespace ksx {
+
+namespace media {
+class MciLayer;
+class MediaEngine;
+class MixOutput;
+}  // namespace media
+
+struct PlayerContext;
+
+// The player window's handle as media commands see it ("parent", "<This>").
+inline constexpr int64_t kPlayerWindowHandle = 0x20010;
+
+class MediaHost final : public PageParticipant {
+ public:
+  // Registers with the context's participants.
+  explicit MediaHost(PlayerContext& context);
+  ~MediaHost() override;
+  MediaHost(const MediaHost&) = delete;
+  MediaHost& operator=(const MediaHost&) = delete;
+
+  // One command string; the reply text, empty when the command failed or media cannot
+  // be played here.
+  std::string send(std::string_view command);
+  // "play", "pause", "stop" or "close" (any case) on an MCI object; other words only open it.
+  void operate(PageObject& object, std::string_view word);
+  // Mixes up to the clock: a headless run calls it before its sound file is finished.
+  void catchUp();
+
+  // PageParticipant
+  void startObject(Page&, PageObject& object) override;
+  void closeObject(Page&, PageObject& object) override;
+  void objectRemoved(Page&, PageObject& object) override;
+
+ private:
+  // Null when the media module cannot be loaded.
+  media::MciLayer* mci();
+  void traceCommand(std::string_view object, std::string_view command);
+
+  PlayerContext& ctx_;
+  std::unique_ptr<media::MixOutput> output_;
+  std::unique_ptr<media::MediaEngine> engine_;
+  std::unique_ptr<media::MciLayer> mci_;
+  bool loadFailed_ = false;
+  // MCI objects whose device is open under their name.
+  std::set<const PageObject*> open_;
+};
+
+}  // namespace ksx

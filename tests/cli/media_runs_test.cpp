@@ -1,0 +1,128 @@
+// Sound through the real player: MCICommand strings and MCI objects play a tone the
+// test wrote, the trace names each media command, MCIResult holds the replies, and
+// --audio writes what was mixed in virtual time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/project/project_json.h"
+#include "media/stream_info.h"
+#include "media/wav_writer.h"
+#include "player_run.h"
+
+namespace ksx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int16_t kLeft = 8000, kRight = -4000;
+
+// The first frame of virtual time `ms`.
+size_t FrameAt(int64_t ms) { return size_t(ms * media::kMixRate / 1000); }
+
+// A flat stereo tone: every sample of the mix tells whether it is playing.
+void WriteTone(const fs::path& path, int64_t ms) {
+  media::WavWriter wav;
+  ASSERT_TRUE(wav.open(path.string(), media::kMixRate, media::kMixChannels));
+  std::vector<int16_t> frames;
+  for (size_t i = 0; i < FrameAt(ms); ++i) frames.insert(frames.end(), {kLeft, kRight});
+  ASSERT_TRUE(wav.write(frames));
+  ASSERT_TRUE(wav.close());
+}
+
+// The interleaved samples of a 16-bit stereo WAV file as we write it (44-byte header).
+std::vector<int16_t> ReadSamples(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<int16_t> samples;
+  for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+    samples.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+  return samples;
+}
+
+struct MediaRun {
+  std::vector<Json> media;  // the media trace lines
+  Json vars;
+  std::vector<int16_t> samples;
+};
+
+MediaRun Play(const fs::path& dir, const std::string& project, int64_t runForMs) {
+  test::WriteDocument(dir / "doc.ksd", project);
+  const test::ProgramRun run = test::Player({"--headless", "--run-for", std::to_string(runForMs), "--trace",
+                                             "trace.jsonl", "--vars", "vars.json", "--audio", "mix.wav", "doc.ksd"},
+                                            dir);
+  EXPECT_EQ(run.status, 0) << run.err;
+  MediaRun result;
+  for (const std::string& line : test::Lines(test::ReadTextFile(dir / "trace.jsonl"))) {
+    Json event = Json::parse(line);
+    if (event["ev"] == "media") result.media.push_back(event);
+  }
+  result.vars = Json::parse(test::ReadTextFile(dir / "vars.json"));
+  result.samples = ReadSamples(dir / "mix.wav");
+  return result;
+}
+
+double Number(const MediaRun& run, const std::string& name) {
+  for (const Json& v : run.vars)
+    if (v["name"] == name) return v["number"].get<double>();
+  return std::nan("");
+}
+
+// Whether every frame of [fromMs, toMs) holds the tone (or, with `tone` false, silence).
+bool Holds(const MediaRun& run, int64_t fromMs, int64_t toMs, bool tone) {
+  for (size_t f = FrameAt(fromMs); f < FrameAt(toMs); ++f) {
+    const int16_t left = run.samples.at(f * 2), right = run.samples.at(f * 2 + 1);
+    if (tone ? std::abs(left - kLeft) > 2 || std::abs(right - kRight) > 2 : left != 0 || right != 0) return false;
+  }
+  return true;
+}
+
+TEST(MediaRuns, MciCommandPlaysATimedToneAndRepliesInMciResult) {
+  const fs::path dir = test::ScratchFolder("media");
+  WriteTone(dir / "tone.wav", 300);
+  // The tone starts at 200 ms: the file holds silence before it and after its end.
+  const MediaRun run = Play(dir, R"j({"pages": [{"name": "A", "enterScript": {"source": [
+      "Pause(\"200\")",
+      "MCICommand(\"open <SrcDir>\\tone.wav alias tone\")", "opened = MCIResult",
+      "MCICommand(\"status tone length\")", "length = MCIResult",
+      "MCICommand(\"play tone\")",
+      "MCICommand(\"status tone mode\")", "mode = MCIResult",
+      "MCICommand(\"status tone nothing\")", "failed = MCIResult"]}}]})j",
+                       1000);
+  EXPECT_EQ(Number(run, "opened"), 0);
+  EXPECT_EQ(Number(run, "length"), 300);
+  EXPECT_EQ(Number(run, "mode"), -2) << "playing";
+  EXPECT_EQ(Number(run, "failed"), 0) << "an error gives an empty reply";
+  ASSERT_EQ(run.samples.size(), FrameAt(1000) * 2);
+  EXPECT_TRUE(Holds(run, 0, 200, false));
+  EXPECT_TRUE(Holds(run, 201, 499, true));
+  EXPECT_TRUE(Holds(run, 501, 1000, false));
+  ASSERT_EQ(run.media.size(), 5u);
+  EXPECT_EQ(run.media[2]["command"], "play tone");
+  EXPECT_EQ(run.media[2]["object"], "");
+}
+
+TEST(MediaRuns, AnMciObjectPlaysWithItsPageAndClosesWhenItIsLeft) {
+  const fs::path dir = test::ScratchFolder("media");
+  WriteTone(dir / "Tone.WAV", 2000);
+  const MediaRun run = Play(dir, R"j({"pages": [
+      {"name": "A", "enterScript": {"source": ["PageTimer(\"400\",\"B\")"]},
+       "objects": [{"kind": "MciObject", "name": "Tune", "rect": [0, 0, 10, 10], "caption": "<SrcDir>\\Tone.WAV"},
+                   {"kind": "MciObject", "name": "Later", "rect": [0, 0, 10, 10], "caption": "<SrcDir>\\tone.wav",
+                    "param1": 1}]},
+      {"name": "B"}]})j",
+                       800);
+  EXPECT_TRUE(Holds(run, 0, 399, true));
+  EXPECT_TRUE(Holds(run, 401, 800, false));
+  std::vector<std::string> commands;
+  for (const Json& line : run.media) commands.push_back(line["object"].get<std::string>() + " " + line["command"].get<std::string>());
+  EXPECT_EQ(commands, (std::vector<std::string>{"Tune play", "Tune close"})) << "a waiting object is never opened";
+}
+
+}  // namespace
+}  // namespace ksx
