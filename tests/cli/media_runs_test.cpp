@@ -124,5 +124,32 @@ TEST(MediaRuns, AnMciObjectPlaysWithItsPageAndClosesWhenItIsLeft) {
   EXPECT_EQ(commands, (std::vector<std::string>{"Tune play", "Tune close"})) << "a waiting object is never opened";
 }
 
+// MCIObject drives an object by name: any word opens it, only play, pause, stop and
+// close act, and a file without ".wav" after its first two characters opens as a video
+// placed over the object's rectangle.
+TEST(MediaRuns, MciObjectOpensOnceAndActsOnItsFourWords) {
+  const fs::path dir = test::ScratchFolder("media");
+  WriteTone(dir / "tone.wav", 2000);
+  WriteTone(dir / "clip.avi", 2000);  // by name a video; the engine reads it by content
+  const MediaRun run = Play(dir, R"j({"pages": [{"name": "A",
+      "enterScript": {"source": [
+        "MCIObject(\"Tune\",\"rewind\")", "MCICommand(\"status Tune mode\")", "opened = MCIResult",
+        "w$ = 'PLAY'", "MCIObject(\"Tune\",\"w$\")", "MCIObject(\"Tune\",\"play\")",
+        "MCICommand(\"status Tune mode\")", "playing = MCIResult",
+        "MCIObject(\"Tune\",\"close\")", "MCICommand(\"status Tune mode\")", "closed = MCIResult",
+        "MCIObject(\"Clip\",\"open\")", "MCICommand(\"where Clip destination\")", "left = MCIResult",
+        "MCICommand(\"status Clip mode\")", "clip = MCIResult"]},
+      "objects": [
+        {"kind": "MciObject", "name": "Tune", "rect": [5, 0, 10, 10], "caption": "<SrcDir>\\tone.wav", "param1": 1},
+        {"kind": "MciObject", "name": "Clip", "rect": [7, 3, 20, 30], "caption": "<SrcDir>\\clip.avi", "param1": 1}]}]})j",
+                            500);
+  EXPECT_EQ(Number(run, "opened"), -1) << "stopped";
+  EXPECT_EQ(Number(run, "playing"), -2);
+  EXPECT_EQ(Number(run, "closed"), 0) << "no such device any more";
+  EXPECT_EQ(Number(run, "left"), 7) << "the video stands where the object does";
+  EXPECT_EQ(Number(run, "clip"), -1) << "opened, not played";
+  EXPECT_TRUE(Holds(run, 0, 500, false)) << "played and closed at the same moment";
+}
+
 }  // namespace
 }  // namespace ksx
