@@ -6,7 +6,9 @@
 #include "app/player_app.h"
 #include "app/player_context.h"
 #include "app/player_services.h"
+#include "app/message_loop.h"
 #include "app/script_bridge.h"
+#include "document/document.h"
 #include "base/ansi.h"
 #include "document/object_fields/mci_fields.h"
 #include "document/page_object.h"
@@ -14,6 +16,7 @@
 #include "media/mci_layer.h"
 #include "media/media_engine.h"
 #include "media/mix_output.h"
+#include "media/speech.h"
 #include "media/stream_info.h"
 #include "media/wav_writer.h"
 
@@ -22,6 +25,12 @@ namespace {
 
 // A "wait" gives the rest of the player this long between looks at the device.
 constexpr int64_t kWaitStepMs = 10;
+// How soon the next queued utterance follows the one that ended.
+constexpr int32_t kSpeechStepMs = 20;
+
+constexpr uint32_t kWarningIcon = 0x30;
+constexpr const char* kNoSpeechEngine =
+    "You don't have Text-to-Speech engine Installed.\nThe TTS features will be disabled.";
 
 // Sound that started before media was first used is silence in the sound file, so that
 // its sample 0 stays at time 0.
@@ -45,7 +54,8 @@ bool IsSoundFile(const std::string& path) {
 MediaHost::MediaHost(PlayerContext& context) : ctx_(context) { context.participants.add(*this); }
 
 MediaHost::~MediaHost() {
-  // Devices go before the engine, and the engine before the output it feeds.
+  // Devices and speech go before the engine, and the engine before the output it feeds.
+  speech_.reset();
   mci_.reset();
   engine_.reset();
 }
@@ -130,6 +140,41 @@ void MediaHost::catchUp() {
   if (engine_) engine_->service();
   PlayerServices& s = ctx_.services;
   if (s.mixClock && s.soundFile) PadWithSilence(*s.soundFile, s.mixClock->nowMs() * media::kMixRate / 1000);
+}
+
+void MediaHost::startSpeech() {
+  if (speech_ || speechDisabled_) return;
+  auto speech = mci() ? std::make_unique<media::Speech>(*engine_) : nullptr;
+  if (!speech || !speech->start()) {
+    speechDisabled_ = true;
+    tellNoSpeech();
+    return;
+  }
+  speech_ = std::move(speech);
+}
+
+void MediaHost::say(std::string_view text) {
+  if (!speech_) return;
+  ctx_.services.trace.record("speak", {{"text", text}});
+  engine_->service();
+  speech_->say(text);
+  ctx_.loop.setTimer(kTimerSpeech, kSpeechStepMs);
+}
+
+void MediaHost::checkSpeech() {
+  if (!mci() || !engine_->speechWorks()) tellNoSpeech();
+}
+
+void MediaHost::tellNoSpeech() {
+  ctx_.scripts.messageBox({ctx_.doc.settings.title, kNoSpeechEngine, kWarningIcon, 0});
+}
+
+void MediaHost::onSpeechTimer() {
+  if (speech_) {
+    engine_->service();
+    speech_->tick();
+  }
+  if (!speech_ || !speech_->speaking()) ctx_.loop.killTimer(kTimerSpeech);
 }
 
 void MediaHost::startObject(Page&, PageObject& object) {

@@ -17,12 +17,15 @@ namespace media {
 class MciLayer;
 class MediaEngine;
 class MixOutput;
+class Speech;
 }  // namespace media
 
 struct PlayerContext;
 
 // The player window's handle as media commands see it ("parent", "<This>").
 inline constexpr int64_t kPlayerWindowHandle = 0x20010;
+// Moves queued speech on to its next utterance while anything is being said.
+inline constexpr int32_t kTimerSpeech = 702;
 
 class MediaHost final : public PageParticipant {
  public:
@@ -40,6 +43,17 @@ class MediaHost final : public PageParticipant {
   // Mixes up to the clock: a headless run calls it before its sound file is finished.
   void catchUp();
 
+  // Starts the speech engine once; when it cannot speak here, says so once and keeps
+  // every later speech command silent.
+  void startSpeech();
+  // Queues the text behind what is being said; nothing before startSpeech worked.
+  void say(std::string_view text);
+  // The started speech engine, or null.
+  media::Speech* speech() { return speech_.get(); }
+  // Says so when speech cannot work here (the media module does not load or not speak).
+  void checkSpeech();
+  void onSpeechTimer();
+
   // PageParticipant
   void startObject(Page&, PageObject& object) override;
   void closeObject(Page&, PageObject& object) override;
@@ -49,12 +63,15 @@ class MediaHost final : public PageParticipant {
   // Null when the media module cannot be loaded.
   media::MciLayer* mci();
   void traceCommand(std::string_view object, std::string_view command);
+  void tellNoSpeech();
 
   PlayerContext& ctx_;
   std::unique_ptr<media::MixOutput> output_;
   std::unique_ptr<media::MediaEngine> engine_;
   std::unique_ptr<media::MciLayer> mci_;
+  std::unique_ptr<media::Speech> speech_;
   bool loadFailed_ = false;
+  bool speechDisabled_ = false;
   // MCI objects whose device is open under their name.
   std::set<const PageObject*> open_;
 };

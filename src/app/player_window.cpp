@@ -114,6 +114,7 @@ void PlayerWindow::onPaint(const Rect& clip) {
 
 void PlayerWindow::onTimer(int32_t id) {
   if (id == kTimerBubble) return interaction_.onBubbleTimer();
+  if (id == kTimerSpeech) return media_.onSpeechTimer();
   timers_.onTimer(id);
 }
 

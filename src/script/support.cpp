@@ -30,8 +30,7 @@ constexpr std::string_view kCommandsNotYet[] = {
     "ListBoxAddItem", "ListBoxDeleteItem", "ListBoxSortItems", "ListBoxSelectItem", "ListBoxDeselectItem",
     "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam", "VideoLoad", "VideoPlay",
     "VideoPause", "VideoStop", "VideoRewind", "VideoClose", "VideoSpeed", "VideoScale", "VideoParam",
-    "InstallTTS", "InitTTS", "Say", "SpeakText", "StopTTS", "PauseTTS", "ResumeTTS", "PitchTTS",
-    "SpeedTTS", "ViewImage", "PluginSet", "PluginGet", "PluginRun",
+    "ViewImage", "PluginSet", "PluginGet", "PluginRun",
     // printing
     "PrintText", "PrintPage", "PrintRect",
     // cells, object and project settings, objects made by scripts

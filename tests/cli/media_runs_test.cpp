@@ -3,6 +3,7 @@
 // --audio writes what was mixed in virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -47,6 +48,7 @@ std::vector<int16_t> ReadSamples(const fs::path& path) {
 
 struct MediaRun {
   std::vector<Json> media;  // the media trace lines
+  std::vector<std::string> speech;  // the texts of the speak lines
   Json vars;
   std::vector<int16_t> samples;
 };
@@ -61,6 +63,7 @@ MediaRun Play(const fs::path& dir, const std::string& project, int64_t runForMs)
   for (const std::string& line : test::Lines(test::ReadTextFile(dir / "trace.jsonl"))) {
     Json event = Json::parse(line);
     if (event["ev"] == "media") result.media.push_back(event);
+    if (event["ev"] == "speak") result.speech.push_back(event["text"]);
   }
   result.vars = Json::parse(test::ReadTextFile(dir / "vars.json"));
   result.samples = ReadSamples(dir / "mix.wav");
@@ -149,6 +152,49 @@ TEST(MediaRuns, MciObjectOpensOnceAndActsOnItsFourWords) {
   EXPECT_EQ(Number(run, "left"), 7) << "the video stands where the object does";
   EXPECT_EQ(Number(run, "clip"), -1) << "opened, not played";
   EXPECT_TRUE(Holds(run, 0, 500, false)) << "played and closed at the same moment";
+}
+
+MediaRun Speak(const std::string& lines) {
+  const fs::path dir = test::ScratchFolder("media");
+  return Play(dir, R"j({"pages": [{"name": "A", "objects": [{"kind": "Text", "name": "Line", "rect": [0, 0, 40, 10],
+      "caption": "hello"}], "enterScript": {"source": [)j" + lines + "]}}]}", 1500);
+}
+
+bool Silent(const MediaRun& run) {
+  return std::all_of(run.samples.begin(), run.samples.end(), [](int16_t s) { return s == 0; });
+}
+
+TEST(MediaRuns, SpeechIsMixedAndTracedOnlyOnceItsEngineStarted) {
+  const MediaRun spoken = Speak(R"j("Say(\"too early\")", "InitTTS()", "Say(\"hello\")")j");
+  EXPECT_FALSE(Silent(spoken));
+  EXPECT_EQ(spoken.speech, (std::vector<std::string>{"hello"}));
+  EXPECT_EQ(Speak(R"j("InitTTS()", "SpeakText(\"Line\")")j").samples, spoken.samples) << "the caption is spoken";
+  EXPECT_TRUE(Silent(Speak(R"j("InitTTS()", "Say(\"hello\")", "StopTTS()")j")));
+}
+
+TEST(MediaRuns, PausedSpeechGoesOnWhereItStoppedWhenResumed) {
+  const MediaRun plain = Speak(R"j("InitTTS()", "Say(\"hello\")")j");
+  const MediaRun paused =
+      Speak(R"j("InitTTS()", "Say(\"hello\")", "PauseTTS()", "Pause(\"300\")", "ResumeTTS()")j");
+  const size_t shift = FrameAt(300) * 2;
+  ASSERT_EQ(paused.samples.size(), plain.samples.size());
+  EXPECT_TRUE(std::all_of(paused.samples.begin(), paused.samples.begin() + shift, [](int16_t s) { return s == 0; }));
+  EXPECT_TRUE(std::equal(paused.samples.begin() + shift, paused.samples.end(), plain.samples.begin()));
+}
+
+// Voice settings outside the old engine's ranges are ignored; those inside change it.
+TEST(MediaRuns, PitchAndSpeedApplyOnlyInsideTheirRanges) {
+  const MediaRun plain = Speak(R"j("InitTTS()", "Say(\"hello\")")j");
+  const struct {
+    const char* command;
+    bool changes;
+  } cases[] = {{"PitchTTS(\\\"46\\\")", false}, {"PitchTTS(\\\"201\\\")", false}, {"PitchTTS(\\\"47\\\")", true},
+               {"PitchTTS(\\\"200\\\")", true}, {"SpeedTTS(\\\"450\\\")", false}, {"SpeedTTS(\\\"29\\\")", false},
+               {"SpeedTTS(\\\"300\\\")", true}};
+  for (const auto& c : cases) {
+    const MediaRun run = Speak(std::string(R"j("InitTTS()", ")j") + c.command + R"j(", "Say(\"hello\")")j");
+    EXPECT_EQ(run.samples != plain.samples, c.changes) << c.command;
+  }
 }
 
 }  // namespace
