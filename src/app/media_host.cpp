@@ -19,14 +19,15 @@
 #include "media/speech.h"
 #include "media/stream_info.h"
 #include "media/wav_writer.h"
+#include "render/canvas.h"
 
 namespace ksx {
 namespace {
 
 // A "wait" gives the rest of the player this long between looks at the device.
 constexpr int64_t kWaitStepMs = 10;
-// How soon the next queued utterance follows the one that ended.
-constexpr int32_t kSpeechStepMs = 20;
+// How often shown videos are redrawn and queued speech looks for its next utterance.
+constexpr int32_t kMediaStepMs = 40;
 
 constexpr uint32_t kWarningIcon = 0x30;
 constexpr const char* kNoSpeechEngine =
@@ -96,7 +97,9 @@ std::string MediaHost::send(std::string_view command) {
   media::MciLayer* layer = mci();
   if (!layer) return {};
   engine_->service();
-  return layer->send(command).text;
+  std::string reply = layer->send(command).text;
+  follow();
+  return reply;
 }
 
 void MediaHost::operate(PageObject& object, std::string_view word) {
@@ -134,6 +137,7 @@ void MediaHost::operate(PageObject& object, std::string_view word) {
   }
   if (!layer) return;
   if (verb == "play" || verb == "pause" || verb == "stop") layer->sendTo(verb, name);
+  follow();
 }
 
 void MediaHost::catchUp() {
@@ -158,7 +162,7 @@ void MediaHost::say(std::string_view text) {
   ctx_.services.trace.record("speak", {{"text", text}});
   engine_->service();
   speech_->say(text);
-  ctx_.loop.setTimer(kTimerSpeech, kSpeechStepMs);
+  follow();
 }
 
 void MediaHost::checkSpeech() {
@@ -169,12 +173,46 @@ void MediaHost::tellNoSpeech() {
   ctx_.scripts.messageBox({ctx_.doc.settings.title, kNoSpeechEngine, kWarningIcon, 0});
 }
 
-void MediaHost::onSpeechTimer() {
-  if (speech_) {
-    engine_->service();
-    speech_->tick();
+void MediaHost::onTimer() {
+  if (engine_) engine_->service();
+  if (speech_) speech_->tick();
+  follow();
+}
+
+void MediaHost::follow() {
+  bool moving = speech_ && speech_->speaking();
+  if (mci_) {
+    for (const std::string& alias : mci_->aliases()) {
+      const std::optional<media::MciVideoView> view = mci_->view(alias);
+      if (!view || !view->shown || view->parent != kPlayerWindowHandle) continue;
+      ctx_.loop.invalidate(view->rect);
+      moving = true;
+    }
   }
-  if (!speech_ || !speech_->speaking()) ctx_.loop.killTimer(kTimerSpeech);
+  if (moving) {
+    if (!timerOn_) ctx_.loop.setTimer(kTimerMedia, kMediaStepMs);
+  } else if (timerOn_) {
+    ctx_.loop.killTimer(kTimerMedia);
+  }
+  timerOn_ = moving;
+}
+
+void MediaHost::paintOver(Canvas& canvas) {
+  if (!mci_) return;
+  for (const std::string& alias : mci_->aliases()) {
+    const std::optional<media::MciVideoView> view = mci_->view(alias);
+    if (!view || !view->shown || view->parent != kPlayerWindowHandle || !view->frame) continue;
+    const Surface32& frame = *view->frame;
+    std::optional<PixelBuffer> picture = PixelBuffer::Make(frame.width, frame.height);
+    if (!picture) continue;
+    for (size_t i = 0; i < frame.pixels.size(); ++i) {
+      const uint32_t p = frame.pixels[i];
+      picture->rgb[i * 3] = uint8_t(p >> 16);
+      picture->rgb[i * 3 + 1] = uint8_t(p >> 8);
+      picture->rgb[i * 3 + 2] = uint8_t(p);
+    }
+    canvas.stretchPixels(*picture, view->rect);
+  }
 }
 
 void MediaHost::startObject(Page&, PageObject& object) {

@@ -24,8 +24,9 @@ struct PlayerContext;
 
 // The player window's handle as media commands see it ("parent", "<This>").
 inline constexpr int64_t kPlayerWindowHandle = 0x20010;
-// Moves queued speech on to its next utterance while anything is being said.
-inline constexpr int32_t kTimerSpeech = 702;
+// While videos play in the window or anything is being said: shown pictures follow the
+// sound and queued speech moves on to its next utterance.
+inline constexpr int32_t kTimerMedia = 702;
 
 class MediaHost final : public PageParticipant {
  public:
@@ -52,18 +53,23 @@ class MediaHost final : public PageParticipant {
   media::Speech* speech() { return speech_.get(); }
   // Says so when speech cannot work here (the media module does not load or not speak).
   void checkSpeech();
-  void onSpeechTimer();
+  void onTimer();
 
   // PageParticipant
   void startObject(Page&, PageObject& object) override;
   void closeObject(Page&, PageObject& object) override;
   void objectRemoved(Page&, PageObject& object) override;
+  // Shown videos whose parent is the player window, over the page.
+  void paintOver(Canvas& canvas) override;
 
  private:
   // Null when the media module cannot be loaded.
   media::MciLayer* mci();
   void traceCommand(std::string_view object, std::string_view command);
   void tellNoSpeech();
+  // Keeps the media timer running while it has something to move, and marks the shown
+  // videos for repainting.
+  void follow();
 
   PlayerContext& ctx_;
   std::unique_ptr<media::MixOutput> output_;
@@ -72,6 +78,7 @@ class MediaHost final : public PageParticipant {
   std::unique_ptr<media::Speech> speech_;
   bool loadFailed_ = false;
   bool speechDisabled_ = false;
+  bool timerOn_ = false;
   // MCI objects whose device is open under their name.
   std::set<const PageObject*> open_;
 };

@@ -114,7 +114,7 @@ void PlayerWindow::onPaint(const Rect& clip) {
 
 void PlayerWindow::onTimer(int32_t id) {
   if (id == kTimerBubble) return interaction_.onBubbleTimer();
-  if (id == kTimerSpeech) return media_.onSpeechTimer();
+  if (id == kTimerMedia) return media_.onTimer();
   timers_.onTimer(id);
 }
 

@@ -15,6 +15,7 @@
 #include "media/stream_info.h"
 #include "media/wav_writer.h"
 #include "player_run.h"
+#include "png_file.h"
 
 namespace ksx {
 namespace {
@@ -152,6 +153,35 @@ TEST(MediaRuns, MciObjectOpensOnceAndActsOnItsFourWords) {
   EXPECT_EQ(Number(run, "left"), 7) << "the video stands where the object does";
   EXPECT_EQ(Number(run, "clip"), -1) << "opened, not played";
   EXPECT_TRUE(Holds(run, 0, 500, false)) << "played and closed at the same moment";
+}
+
+// A video MCI object is a child view over its rectangle: hidden while only opened, drawn
+// once it plays.
+TEST(MediaRuns, AnMciVideoShowsOverItsRectangleOnceItPlays) {
+  const fs::path dir = test::ScratchFolder("media");
+  const test::ProgramRun made = test::RunProgram(
+      "/usr/bin/ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                          "color=c=red:s=32x24:d=1:r=10", "-c:v", "mjpeg", "clip.avi"}, dir);
+  ASSERT_EQ(made.status, 0) << made.err;
+  test::WriteDocument(dir / "doc.ksd", R"j({"settings": {"pageWidth": 100, "pageHeight": 50}, "pages": [{"name": "A",
+      "enterScript": {"source": ["MCIObject(\"Still\",\"open\")"]},
+      "objects": [
+        {"kind": "MciObject", "name": "Clip", "rect": [10, 10, 42, 34], "caption": "<SrcDir>\\clip.avi"},
+        {"kind": "MciObject", "name": "Still", "rect": [50, 10, 82, 34], "caption": "<SrcDir>\\clip.avi",
+         "param1": 1}]}]})j");
+  const test::ProgramRun run =
+      test::Player({"--headless", "--run-for", "300", "--screenshot", "shot.png", "doc.ksd"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::optional<test::RgbPicture> shot = test::ReadPng(dir / "shot.png");
+  ASSERT_TRUE(shot);
+  const auto pixel = [&](uint32_t x, uint32_t y) {
+    const uint8_t* p = shot->rgb.data() + (size_t(y) * shot->width + x) * 3;
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  const std::vector<int> playing = pixel(25, 20), opened = pixel(65, 20), page = pixel(5, 5);
+  EXPECT_GT(playing[0], 200);
+  EXPECT_LT(playing[1], 60);
+  EXPECT_EQ(opened, page) << "opened videos stay hidden";
 }
 
 MediaRun Speak(const std::string& lines) {
