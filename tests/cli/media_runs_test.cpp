@@ -155,6 +155,14 @@ TEST(MediaRuns, MciObjectOpensOnceAndActsOnItsFourWords) {
   EXPECT_TRUE(Holds(run, 0, 500, false)) << "played and closed at the same moment";
 }
 
+TEST(MediaRuns, ASoundFileThatCannotBeWrittenIsAUsageError) {
+  const fs::path dir = test::ScratchFolder("media");
+  test::WriteDocument(dir / "doc.ksd", R"j({"pages": [{"name": "A"}]})j");
+  const test::ProgramRun run = test::Player({"--headless", "--audio", "no/such/folder/mix.wav", "doc.ksd"}, dir);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot write the sound file no/such/folder/mix.wav"), std::string::npos) << run.err;
+}
+
 // A video MCI object is a child view over its rectangle: hidden while only opened, drawn
 // once it plays.
 TEST(MediaRuns, AnMciVideoShowsOverItsRectangleOnceItPlays) {
