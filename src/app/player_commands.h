@@ -37,6 +37,10 @@ std::span<const PlayerCommandRow> WindowCommands();
 std::span<const PlayerCommandRow> TimingCommands();
 // Run, SysCommand, InstallFont.
 std::span<const PlayerCommandRow> SystemCommands();
+// MCICommand, MCIObject.
+std::span<const PlayerCommandRow> MediaCommands();
+// InstallTTS, InitTTS, Say, SpeakText, StopTTS, PauseTTS, ResumeTTS, PitchTTS, SpeedTTS.
+std::span<const PlayerCommandRow> SpeechCommands();
 // Registers ScrollImageView, ZoomImageView, ResizeImage, RotateImageTo, RotateImageRel,
 // RestoreImage, SetImageOrigin, ImageOpacity, UseImageBkgColor, SetImageBkgColor,
 // ReplaceImage.

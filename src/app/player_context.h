@@ -9,6 +9,7 @@
 namespace ksx {
 
 class FontCache;
+class MediaHost;
 class MessageLoop;
 class PageChange;
 class PageParticipants;
@@ -38,6 +39,7 @@ struct PlayerContext {
   WindowPlacement& placement;
   WindowInteraction& interaction;
   PageParticipants& participants;  // in the order they are told of page events
+  MediaHost& media;
 };
 
 }  // namespace ksx

@@ -30,6 +30,7 @@ std::string PlayerUsage() {
       "  --screenshot FILE   headless: write the client area at the end as a PNG\n"
       "  --vars FILE         headless: write every variable at the end as JSON\n"
       "  --trace FILE        headless: write observable events as JSON lines\n"
+      "  --audio FILE        headless: write the sound mixed in virtual time as a WAV\n"
       "  --seed N            seed of every random source (default 1)\n"
       "  --srcdir DIR        the folder that stands for the player's own folder\n"
       "  --drive X=DIR       map the drive letter X: to DIR (C: is / by default)\n"
@@ -87,7 +88,7 @@ PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
       name = a.substr(0, eq);
       value = a.substr(eq + 1);
     }
-    static const char* const kValued[] = {"--run-for", "--events", "--screenshot", "--vars",       "--trace",
+    static const char* const kValued[] = {"--run-for", "--events", "--screenshot", "--vars",       "--trace", "--audio",
                                           "--seed",    "--srcdir", "--drive",      "--max-seconds"};
     bool known = false;
     for (const char* k : kValued) known = known || name == k;
@@ -111,6 +112,8 @@ PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
       o.varsFile = value;
     } else if (name == "--trace") {
       o.traceFile = value;
+    } else if (name == "--audio") {
+      o.audioFile = value;
     } else if (name == "--srcdir") {
       o.srcDir = value;
     } else {  // --drive X=DIR

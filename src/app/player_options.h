@@ -16,6 +16,7 @@ struct PlayerOptions {
   std::string screenshotFile;
   std::string varsFile;
   std::string traceFile;
+  std::string audioFile;  // headless: what was mixed, as a WAV file
   uint64_t seed = 1;
   std::string srcDir;
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case) → folder

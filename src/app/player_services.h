@@ -12,6 +12,11 @@
 
 namespace ksx {
 
+class Clock;
+namespace media {
+class WavWriter;
+}
+
 struct PlayerServices {
   Display& display;
   Dialogs& dialogs;
@@ -22,6 +27,10 @@ struct PlayerServices {
   TraceSink& trace;
   InstanceChannel* instances = nullptr;  // none: every start runs on its own
   bool changeProcessPriority = true;     // headless runs leave the process as it is
+  // Headless: sound is mixed in this (virtual) time instead of the device's, and what
+  // was mixed goes to `soundFile` when there is one.
+  const Clock* mixClock = nullptr;
+  media::WavWriter* soundFile = nullptr;
 };
 
 }  // namespace ksx

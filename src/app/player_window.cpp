@@ -30,7 +30,7 @@ PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop
     : loop_(loop),
       s_(services),
       ctx_{loop,      app,          services,     fonts_,   doc_,        engine_,      evaluator_.variables(),
-           scripts_,  pageChange_,  timers_,      session_, placement_, interaction_, participants_} {
+           scripts_,  pageChange_,  timers_,      session_, placement_, interaction_, participants_, media_} {
   loop_.setSink(this);
   evaluator_.setOwner(&scripts_);
   RegisterPlayerCommands(engine_.commands(), ctx_);
@@ -116,6 +116,7 @@ void PlayerWindow::onPaint(const Rect& clip) {
 void PlayerWindow::onTimer(int32_t id) {
   if (id == kTimerBubble) return interaction_.onBubbleTimer();
   if (id == kTimerTransition) return transitions_.onTimer();
+  if (id == kTimerMedia) return media_.onTimer();
   timers_.onTimer(id);
 }
 

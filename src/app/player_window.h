@@ -5,6 +5,7 @@
 // context, and hands the window's messages, input, paints and timer ticks to them.
 #include <cstdint>
 
+#include "app/media_host.h"
 #include "app/message_loop.h"
 #include "app/page_change.h"
 #include "app/page_effects.h"
@@ -47,6 +48,7 @@ class PlayerWindow final : public MessageSink {
   const Surface32& clientArea() const { return client_; }
   // Where later parts (transitions, media, hosted windows) plug in.
   PageParticipants& participants() { return participants_; }
+  MediaHost& media() { return media_; }
 
   // MessageSink
   void onMessage(Message message) override;
@@ -71,6 +73,7 @@ class PlayerWindow final : public MessageSink {
   ProjectSession session_{ctx_};
   WindowPlacement placement_{ctx_};
   WindowInteraction interaction_{ctx_};
+  MediaHost media_{ctx_};
   PageEffects effects_{ctx_};
   PageTransitions transitions_{ctx_};
   Surface32 client_;

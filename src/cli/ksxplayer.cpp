@@ -20,6 +20,8 @@
 #include "base/file_access.h"
 #include "cli/player/choose_document.h"
 #include "cli/player/vars_json.h"
+#include "media/stream_info.h"
+#include "media/wav_writer.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/headless/events_file.h"
@@ -163,13 +165,16 @@ void ScheduleEvents(const std::vector<ScheduledEvent>& events, MessageLoop& loop
 }
 
 // The files the options ask for, written at the end of a run.
-int WriteOutputs(const PlayerOptions& o, HeadlessDisplay& display, MessageLoop& loop, PlayerWindow& window) {
+int WriteOutputs(const PlayerOptions& o, HeadlessDisplay& display, MessageLoop& loop, PlayerWindow& window,
+                 media::WavWriter& sound) {
   loop.paintNow();
   int code = kExitOk;
   if (!o.screenshotFile.empty() && !WritePng(display.presented(), o.screenshotFile))
     code = Fail(kExitNoProject, "cannot write the screenshot " + o.screenshotFile);
   if (!o.varsFile.empty() && !WriteText(o.varsFile, VariablesJson(window.variables())))
     code = Fail(kExitNoProject, "cannot write the variables to " + o.varsFile);
+  window.media().catchUp();
+  if (!o.audioFile.empty() && !sound.close()) code = Fail(kExitNoProject, "cannot write the sound file " + o.audioFile);
   return code;
 }
 
@@ -198,7 +203,12 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
     return Fail(kExitNoProject, "cannot make a private temporary folder in " + app.systemTemp);
   IniProfileStore profile(app.privateTempFolder() + "/profile.ini");
   NullAudioOut audio;
-  PlayerServices services{display, dialogs, clipboard, launcher, profile, audio, trace, nullptr, false};
+  media::WavWriter sound;
+  if (!o.audioFile.empty() && !sound.open(o.audioFile, media::kMixRate, media::kMixChannels))
+    return Fail(kExitUsage, "cannot write the sound file " + o.audioFile);
+  PlayerServices services{display, dialogs,       clipboard, launcher,
+                          profile, audio,         trace,     nullptr,
+                          false,   &clock,        o.audioFile.empty() ? nullptr : &sound};
 
   try {
     PlayerWindow window(app, services, loop);
@@ -214,7 +224,7 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
     if (!window.session().closed()) loop.run(o.runForMs);
     const bool stopped = limit && limit->reached();
     if (stopped) trace.record("limit");
-    const int code = WriteOutputs(o, display, loop, window);
+    const int code = WriteOutputs(o, display, loop, window, sound);
     return stopped ? kExitLimit : code;
   } catch (const std::bad_alloc&) {
     return OutOfMemory(dialogs);

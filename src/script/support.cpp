@@ -15,7 +15,7 @@ namespace {
 // tables works; a change that builds one of these takes it off its list.
 
 constexpr ObjectKind kKindsNotYet[] = {
-    ObjectKind::Video,     ObjectKind::Panorama, ObjectKind::PlugIn, ObjectKind::MciObject,
+    ObjectKind::Video,     ObjectKind::Panorama, ObjectKind::PlugIn,
     ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,    ObjectKind::ListBox,
 };
 
@@ -29,9 +29,8 @@ constexpr std::string_view kCommandsNotYet[] = {
     "Browser", "Flash", "FlashSetVar", "FlashGetVar", "FlashSetFrame", "FlashGetFrame", "FlashGetProp",
     "ListBoxAddItem", "ListBoxDeleteItem", "ListBoxSortItems", "ListBoxSelectItem", "ListBoxDeselectItem",
     "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam", "VideoLoad", "VideoPlay",
-    "VideoPause", "VideoStop", "VideoRewind", "VideoClose", "VideoSpeed", "VideoScale", "VideoParam", "MCIObject",
-    "MCICommand", "InstallTTS", "InitTTS", "Say", "SpeakText", "StopTTS", "PauseTTS", "ResumeTTS", "PitchTTS",
-    "SpeedTTS", "ViewImage", "PluginSet", "PluginGet", "PluginRun",
+    "VideoPause", "VideoStop", "VideoRewind", "VideoClose", "VideoSpeed", "VideoScale", "VideoParam",
+    "ViewImage", "PluginSet", "PluginGet", "PluginRun",
     // printing
     "PrintText", "PrintPage", "PrintRect",
     // cells, object and project settings, objects made by scripts

@@ -7,7 +7,8 @@ namespace {
 
 TEST(PlayerOptions, ReadsEveryOption) {
   const auto r = ParsePlayerOptions({"--headless", "--run-for", "1200", "--events=ev.txt", "--screenshot", "s.png",
-                                     "--vars", "v.json", "--trace", "t.jsonl", "--seed", "7", "--srcdir", "/srv/demo",
+                                     "--vars", "v.json", "--trace", "t.jsonl", "--audio=m.wav", "--seed", "7",
+                                     "--srcdir", "/srv/demo",
                                      "--drive", "d=/mnt/cd", "--drive=E=/e", "--confine", "--max-seconds", "30",
                                      "--choose", "doc.ksd", "--not-an-option", "two"});
   ASSERT_TRUE(r.options) << r.error;
@@ -18,6 +19,7 @@ TEST(PlayerOptions, ReadsEveryOption) {
   EXPECT_EQ(o.screenshotFile, "s.png");
   EXPECT_EQ(o.varsFile, "v.json");
   EXPECT_EQ(o.traceFile, "t.jsonl");
+  EXPECT_EQ(o.audioFile, "m.wav");
   EXPECT_EQ(o.seed, 7u);
   EXPECT_EQ(o.srcDir, "/srv/demo");
   ASSERT_EQ(o.drives.size(), 2u);

@@ -66,7 +66,6 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
        {"kind": "Video", "name": "Clip", "rect": [0, 0, 10, 10]},
        {"kind": "Panorama", "name": "Pano", "rect": [10, 0, 20, 10], "hidden": 1, "initiallyHidden": 1},
        {"kind": "PlugIn", "name": "Plug", "rect": [30, 0, 40, 10], "caption": "x.dll"},
-       {"kind": "MciObject", "name": "Tune", "rect": [40, 0, 50, 10], "caption": "a.wav"},
        {"kind": "AppWindow", "name": "App", "rect": [50, 0, 60, 10], "hidden": 1, "initiallyHidden": 1},
        {"kind": "HtmlView", "name": "Web", "rect": [60, 0, 70, 10]},
        {"kind": "ListBox", "name": "List", "rect": [70, 0, 80, 10]},
@@ -76,7 +75,7 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
 
 const std::vector<std::string> kUnbuiltNames = {
     "object kind Flash",     "object kind Video",     "object kind Panorama",
-    "object kind PlugIn",    "object kind MciObject", "object kind AppWindow", "object kind HtmlView",
+    "object kind PlugIn",    "object kind AppWindow", "object kind HtmlView",
     "object kind ListBox",   "function proctype",     "VideoPlay",            "transition 18"};
 
 TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
@@ -91,7 +90,7 @@ TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   ASSERT_EQ(scan.status, 0) << scan.err;
   EXPECT_EQ(Json::parse(scan.out)["unsupported"],
             (Json{"object kind Video", "object kind Panorama", "object kind PlugIn",
-                  "object kind MciObject", "object kind AppWindow", "object kind HtmlView", "object kind Flash",
+                  "object kind AppWindow", "object kind HtmlView", "object kind Flash",
                   "object kind ListBox", "VideoPlay", "function proctype", "transition 18"}));
 }
 
