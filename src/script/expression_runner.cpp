@@ -60,30 +60,16 @@ class ExpressionEvaluator::Runner {
     for (const Step& step : c_.program) {
       switch (step.kind) {
         case Step::Const: stack[top++] = step.number; break;
-        case Step::Get: {
-          const size_t s = slot(*step.node);
-          stack[top++] = s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
+        case Step::Get: stack[top++] = numberOf(record(*step.node)); break;
+        case Step::GetElement:
+          stack[top - 1] = numberOf(element(*step.node, SaturateTo<int64_t>(stack[top - 1])));
           break;
-        }
-        case Step::GetElement: {
-          const size_t s = elementSlot(*step.node, SaturateTo<int64_t>(stack[top - 1]));
-          stack[top - 1] = s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
-          break;
-        }
-        case Step::Set: {
-          const Node& n = *step.node;
-          const size_t s = slot(n);
-          if (s == VariableStore::npos)
-            ev_.variables_.setNumber(n.name, stack[top - 1]);
-          else
-            ev_.variables_.setNumberAt(s, stack[top - 1]);
-          break;
-        }
+        case Step::Set: setNumber(*step.node, stack[top - 1]); break;
         case Step::SetElement: {
           const double v = stack[--top];
           const int64_t index = SaturateTo<int64_t>(stack[top - 1]);
-          if (const size_t s = elementSlot(*step.node, index); s != VariableStore::npos)
-            ev_.variables_.setNumberAt(s, v);
+          if (Variable* r = element(*step.node, index))
+            r->number = v;
           else
             newElement(*step.node, index, v);
           stack[top - 1] = v;
@@ -94,6 +80,10 @@ class ExpressionEvaluator::Runner {
           stack[top - 1] = combine(stack[top - 1], step.op, r);
           break;
         }
+        case Step::OperatorConst: stack[top - 1] = combine(stack[top - 1], step.op, step.number); break;
+        case Step::OperatorGet:
+          stack[top - 1] = combine(stack[top - 1], step.op, numberOf(record(*step.node)));
+          break;
         case Step::Check: break;
       }
       if (step.check && stack[top - 1] > kOverflowLimit) {
@@ -122,25 +112,38 @@ class ExpressionEvaluator::Runner {
     }
   }
 
-  // The record named by a node without index, found once and then by position.
-  size_t slot(const Node& n) {
+  // The record named by a node without index, found once and then held: records
+  // never move while the store keeps its identity.
+  Variable* record(const Node& n) {
     VariableStore& vars = ev_.variables_;
-    if (n.slotStore == vars.identity()) return n.slot;
-    n.slot = vars.slotOf(n.name);
+    if (n.recordStore == vars.identity()) return n.record;
+    const size_t s = vars.slotOf(n.name);
+    n.record = s == VariableStore::npos ? nullptr : &vars.record(s);
     // A miss is looked up again next time: the variable may be created meanwhile.
-    n.slotStore = n.slot == VariableStore::npos ? 0 : vars.identity();
-    return n.slot;
+    n.recordStore = n.record ? vars.identity() : 0;
+    return n.record;
   }
 
   // The record of the element `index` of the array a node names, found by position.
-  size_t elementSlot(const Node& n, int64_t index) {
+  Variable* element(const Node& n, int64_t index) {
     VariableStore& vars = ev_.variables_;
     if (n.elementsStore != vars.identity()) {
       n.elements = vars.array(n.name);
       // A missing array is looked up again next time, as a missing variable is.
       n.elementsStore = n.elements ? vars.identity() : 0;
     }
-    return n.elements ? vars.elementSlot(*n.elements, index) : VariableStore::npos;
+    if (!n.elements) return nullptr;
+    const size_t s = vars.elementSlot(*n.elements, index);
+    return s == VariableStore::npos ? nullptr : &vars.record(s);
+  }
+
+  static double numberOf(const Variable* r) { return r ? r->number : 0; }
+
+  void setNumber(const Node& n, double v) {
+    if (Variable* r = record(n))
+      r->number = v;
+    else
+      ev_.variables_.setNumber(n.name, v);
   }
   int64_t indexOf(const Node& n) { return SaturateTo<int64_t>(operandValue(n.a)); }
 
@@ -153,8 +156,8 @@ class ExpressionEvaluator::Runner {
   }
 
   std::string textOf(const Node& n) {
-    const size_t s = n.a >= 0 ? elementSlot(n, indexOf(n)) : slot(n);
-    return s == VariableStore::npos ? std::string() : ev_.variables_.at(s).text.str();
+    const Variable* r = n.a >= 0 ? element(n, indexOf(n)) : record(n);
+    return r ? r->text.str() : std::string();
   }
 
   double num(int id) {
@@ -171,12 +174,7 @@ class ExpressionEvaluator::Runner {
         break;
       }
       case NodeKind::NumGet: {
-        if (n.a >= 0) {
-          v = indexedNumber(n);
-        } else {
-          const size_t s = slot(n);
-          v = s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
-        }
+        v = n.a >= 0 ? indexedNumber(n) : numberOf(record(n));
         break;
       }
       case NodeKind::NumSet: {
@@ -184,11 +182,7 @@ class ExpressionEvaluator::Runner {
           v = setIndexedNumber(n);
         } else {
           v = operandValue(n.b);
-          const size_t s = slot(n);
-          if (s == VariableStore::npos)
-            ev_.variables_.setNumber(n.name, v);
-          else
-            ev_.variables_.setNumberAt(s, v);
+          setNumber(n, v);
         }
         break;
       }
@@ -219,17 +213,14 @@ class ExpressionEvaluator::Runner {
   // Out of line: texts and built names would weigh on every step of `num`.
   [[gnu::noinline]] double valueOfText(int id) { return TextToDouble(str(id)); }
 
-  [[gnu::noinline]] double indexedNumber(const Node& n) {
-    const size_t s = elementSlot(n, indexOf(n));
-    return s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
-  }
+  [[gnu::noinline]] double indexedNumber(const Node& n) { return numberOf(element(n, indexOf(n))); }
 
   // The index first, then the value, as the text reads.
   [[gnu::noinline]] double setIndexedNumber(const Node& n) {
     const int64_t index = indexOf(n);
     const double v = operandValue(n.b);
-    if (const size_t s = elementSlot(n, index); s != VariableStore::npos)
-      ev_.variables_.setNumberAt(s, v);
+    if (Variable* r = element(n, index))
+      r->number = v;
     else
       newElement(n, index, v);
     return v;
@@ -239,9 +230,8 @@ class ExpressionEvaluator::Runner {
     const bool indexed = n.a >= 0;
     const int64_t index = indexed ? indexOf(n) : 0;
     std::string value = str(n.b);
-    const size_t s = indexed ? elementSlot(n, index) : slot(n);
-    if (s != VariableStore::npos)
-      ev_.variables_.setTextAt(s, value);
+    if (Variable* r = indexed ? element(n, index) : record(n))
+      r->text = value;
     else if (indexed)
       ev_.variables_.setElementText(n.name, index, value);
     else
@@ -272,8 +262,7 @@ class ExpressionEvaluator::Runner {
     if (n.kind == NodeKind::Const) {
       v = n.number;
     } else if (n.kind == NodeKind::NumGet && n.a < 0) {
-      const size_t s = slot(n);
-      v = s == VariableStore::npos ? 0 : ev_.variables_.at(s).number;
+      v = numberOf(record(n));
     } else if (n.kind == NodeKind::Chain) {
       v = chain(n);
     } else {

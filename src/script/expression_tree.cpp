@@ -513,6 +513,22 @@ class Compiler {
    private:
     bool push() { return ++height_ <= kFlatStack; }
 
+    // A constant or plain variable on the right of an operator, with nothing to check,
+    // joins the operator's step.
+    bool fuse(const Link& link) {
+      const Node& operand = c_.nodes[size_t(link.node)];
+      if (operand.mark != Mark::None || operand.overflowCheck) return false;
+      if (operand.kind == NodeKind::Const) {
+        steps_.push_back({Step::OperatorConst, link.op, false, 0, operand.number, nullptr});
+        return true;
+      }
+      if (operand.kind == NodeKind::NumGet && operand.a < 0) {
+        steps_.push_back({Step::OperatorGet, link.op, false, 0, 0, &operand});
+        return true;
+      }
+      return false;
+    }
+
     bool emit(int id) {
       const Node& n = c_.nodes[size_t(id)];
       if (n.mark != Mark::None) return false;
@@ -544,6 +560,7 @@ class Compiler {
           if (!emit(n.a)) return false;
           for (uint32_t i = 0; i < n.count; ++i) {
             const Link& link = c_.links[n.first + i];
+            if (fuse(link)) continue;
             if (!emit(link.node)) return false;
             steps_.push_back({Step::Operator, link.op, false, 0, 0, nullptr});
             --height_;

@@ -62,8 +62,8 @@ struct Node {
   uint32_t count = 0;
   size_t position = 0;         // cursor where a value-caused error is placed
   double number = 0;
-  mutable size_t slot = VariableStore::npos;  // where `name` was found, in the store
-  mutable uint64_t slotStore = 0;             // of this identity
+  mutable Variable* record = nullptr;  // the record `name` names, in the store
+  mutable uint64_t recordStore = 0;    // of this identity
   std::string name;            // variable name (before its index), literal, macro
   const FunctionRow* function = nullptr;
   std::vector<std::string> args;
@@ -80,9 +80,11 @@ struct Link {
 // One step of a flat program: the arithmetic of a tree that holds only numbers,
 // variables, elements, assignments and operators, in the order the walk would take.
 struct Step {
-  enum Kind : uint8_t { Const, Get, GetElement, Set, SetElement, Operator, Check };
+  // OperatorConst and OperatorGet take their right operand from the step itself
+  // (`number`, `node`) instead of the stack: one step fewer per operand.
+  enum Kind : uint8_t { Const, Get, GetElement, Set, SetElement, Operator, OperatorConst, OperatorGet, Check };
   Kind kind;
-  char op = 0;         // Operator: as Link::op
+  char op = 0;         // the operators: as Link::op
   bool check = false;  // the value it leaves is capped at the overflow limit
   size_t position = 0;
   double number = 0;

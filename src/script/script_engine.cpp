@@ -249,16 +249,17 @@ ScriptEngine::Flow ScriptEngine::runFor(Run& run, Statements& statements, size_t
   int64_t counter = start;
   // The loop variable's record, found once: records stay put while the store is the same.
   VariableStore& variables = evaluator_.variables();
-  size_t slot = VariableStore::npos;
-  uint64_t slotStore = 0;
+  Variable* record = nullptr;
+  uint64_t recordStore = 0;
   for (;;) {
     if (!variable.empty()) {
-      if (slot != VariableStore::npos && slotStore == variables.identity()) {
-        variables.setNumberAt(slot, double(counter));
+      if (record && recordStore == variables.identity()) {
+        record->number = double(counter);
       } else {
         variables.setNumber(variable, double(counter));
-        slot = variables.slotOf(variable);
-        slotStore = variables.identity();
+        const size_t slot = variables.slotOf(variable);
+        record = slot == VariableStore::npos ? nullptr : &variables.record(slot);
+        recordStore = variables.identity();
       }
     }
     const bool ok = !stopRequest_ && enter(body, run.source);

@@ -62,8 +62,8 @@ class VariableStore {
   uint64_t identity() const { return identity_; }
   size_t slotOf(std::string_view exactName) const;
   const Variable& at(size_t slot) const { return records_[slot]; }
-  void setNumberAt(size_t slot, double value) { records_[slot].number = value; }
-  void setTextAt(size_t slot, std::string_view text) { records_[slot].text = text; }
+  // Records stay at their addresses too, so the evaluator may hold this instead.
+  Variable& record(size_t slot) { return records_[slot]; }
 
   // The records named base + "[N]" ("a[5]", "s$[-1]", N in decimal as "%lld" writes
   // it). An array stays at its address, and its elements at their positions, for as

@@ -371,6 +371,8 @@ TEST(NumericExpressions, FlatProgramsComputeWhatTheTreeWalkComputes) {
       "1 < 2 < 3 = 1 <> 0",
       "i << 2",
       "-big * 100",
+      "k = 2 * k + 1 - missing",  // the right operand of '*' and '-' is read by the operator's step
+      "big * big",
   };
   const std::string walked = "val('0') + ";
   auto run = [&](const std::string& text, EvaluationMode mode) {
