@@ -17,6 +17,7 @@
 #include "app/window_metrics.h"
 #include "base/file_access.h"
 #include "document/document.h"
+#include "platform/processor_info.h"
 #include "platform/run_request.h"
 #include "script/compiler.h"
 #include "script/expression_evaluator.h"
@@ -224,6 +225,14 @@ std::optional<SystemVersion> ScriptBridge::systemVersion() { return kReportedSys
 
 std::optional<MemoryStatus> ScriptBridge::physicalMemory() {
   return p_.loop.isVirtual() ? kHeadlessMemory : ReadPhysicalMemory();
+}
+
+double ScriptBridge::processorMhz() {
+  return p_.loop.isVirtual() ? kHeadlessProcessorMhz : ThisProcessor().speed();
+}
+
+std::string ScriptBridge::processorDescription() {
+  return p_.loop.isVirtual() ? std::string(kHeadlessProcessorName) : ThisProcessor().name;
 }
 
 }  // namespace ksx

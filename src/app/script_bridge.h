@@ -80,6 +80,9 @@ class ScriptBridge final : public ScriptHost {
   double objectMetric(ObjectMetric metric, std::string_view objectName) override;
   std::optional<SystemVersion> systemVersion() override;
   std::optional<MemoryStatus> physicalMemory() override;
+  // The machine is asked on first use: the speed takes a 50 ms busy wait.
+  double processorMhz() override;
+  std::string processorDescription() override;
 
  private:
   PumpResult pumpResult(bool ended) const;

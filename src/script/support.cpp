@@ -39,7 +39,7 @@ constexpr std::string_view kCommandsNotYet[] = {
 };
 
 // The processor identification and the video object.
-constexpr std::string_view kFunctionsNotYet[] = {"procfreq", "proctype", "getvideoparam"};
+constexpr std::string_view kFunctionsNotYet[] = {"getvideoparam"};
 
 // Page transitions by effect number, from 1.
 constexpr std::string_view kTransitions[] = {

@@ -60,7 +60,7 @@ double Number(const Outcome& outcome, const std::string& name) {
 // layer; a transition out of A, a function and a command not done yet, twice each.
 constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight": 60}, "pages": [
     {"name": "A", "transitionEffect": 18,
-     "enterScript": {"source": ["p$ = proctype()", "p$ = proctype()", "VideoPlay(\"Clip\")", "VideoPlay(\"Clip\")",
+     "enterScript": {"source": ["p = getvideoparam(Clip, time)", "p = getvideoparam(Clip, time)", "VideoPlay(\"Clip\")", "VideoPlay(\"Clip\")",
                                 "NextPage()"]},
      "objects": [
        {"kind": "Video", "name": "Clip", "rect": [0, 0, 10, 10]},
@@ -76,7 +76,7 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
 const std::vector<std::string> kUnbuiltNames = {
     "object kind Flash",     "object kind Video",     "object kind Panorama",
     "object kind PlugIn",    "object kind AppWindow", "object kind HtmlView",
-    "object kind ListBox",   "function proctype",     "VideoPlay",            "transition 18"};
+    "object kind ListBox",   "function getvideoparam",     "VideoPlay",            "transition 18"};
 
 TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const fs::path dir = test::ScratchFolder("support");
@@ -91,7 +91,7 @@ TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   EXPECT_EQ(Json::parse(scan.out)["unsupported"],
             (Json{"object kind Video", "object kind Panorama", "object kind PlugIn",
                   "object kind AppWindow", "object kind HtmlView", "object kind Flash",
-                  "object kind ListBox", "VideoPlay", "function proctype", "transition 18"}));
+                  "object kind ListBox", "VideoPlay", "function getvideoparam", "transition 18"}));
 }
 
 // Beside the same document without them, nothing differs: no trace line, no variable.

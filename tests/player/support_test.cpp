@@ -1,5 +1,5 @@
 // What the running player says of itself: the registry of what it supports agrees
-// with the commands it handles, winver() and getmemory() answer alike on every
+// with the commands it handles, winver(), getmemory(), proctype() and procfreq() answer alike on every
 // machine when headless, and a second player that cannot start says why.
 #include <gtest/gtest.h>
 
@@ -21,11 +21,14 @@ TEST_F(PlayerTest, TheRegistrySaysWhichCommandsThePlayerHandles) {
   }
 }
 
-TEST_F(PlayerTest, WindowsVersionAndMemoryAreFixedHeadless) {
-  Package(R"j({"pages": [{"enterScript": {"source": ["v$ = winver()", "m$ = getmemory()"]}}]})j");
+TEST_F(PlayerTest, WindowsVersionMemoryAndProcessorAreFixedHeadless) {
+  Package(R"j({"pages": [{"enterScript": {"source": ["v$ = winver()", "m$ = getmemory()", "p$ = proctype()",
+                                                       "f = procfreq()"]}}]})j");
   ASSERT_TRUE(StartAndShow());
   EXPECT_EQ(Text("v$"), "5.01.2600");
   EXPECT_EQ(Text("m$"), "2048/1024");
+  EXPECT_EQ(Text("p$"), "Unknown P6 family");
+  EXPECT_EQ(Number("f"), 2400);
   EXPECT_EQ(trace_.lines, std::vector<std::string>{"page:name=Page 1"});
 }
 

@@ -41,8 +41,8 @@ TEST(Support, LookupsFollowTheRegistryAndRefuseWhatNoTableKnows) {
       {"VideoPlay", CommandSupported(3), false},
       {"command 300", CommandSupported(300), false},
       {"winver", FunctionSupported("WinVer"), true},
-      {"proctype", FunctionSupported("PROCTYPE"), false},
-      {"procfreq", FunctionSupported("procfreq"), false},
+      {"proctype", FunctionSupported("PROCTYPE"), true},
+      {"procfreq", FunctionSupported("procfreq"), true},
       {"getvideoparam", FunctionSupported("getvideoparam"), false},
       {"no such function", FunctionSupported("frobnicate"), false},
       {"transition 0", TransitionSupported(0), false},
@@ -84,11 +84,12 @@ TEST(Support, AFunctionNotDoneYetIsReportedEachTimeItRuns) {
   TestHost host;
   evaluator.setOwner(&host);
   evaluator.evaluate("a$ = proctype() + winver()", EvaluationMode::Statement);
-  evaluator.evaluate("f = procfreq() + abs(-1)", EvaluationMode::Statement);
-  evaluator.evaluate("f = procfreq()", EvaluationMode::Statement);
+  evaluator.evaluate("f = getvideoparam('V', 'time') + abs(-1)", EvaluationMode::Statement);
+  evaluator.evaluate("f = getvideoparam('V', 'time')", EvaluationMode::Statement);
   EXPECT_EQ(host.unsupportedSeen,
-            (std::vector<std::string>{"function proctype", "function procfreq", "function procfreq"}));
-  EXPECT_EQ(evaluator.variables().getText("a$"), "Test CPU5.01.2600") << "it still gives what the owner says";
+            (std::vector<std::string>{"function getvideoparam", "function getvideoparam"}));
+  EXPECT_EQ(evaluator.variables().getText("a$"), "Test CPU5.01.2600");
+  EXPECT_EQ(host.videoParams.size(), 2u) << "it still asks the owner";
 }
 
 }  // namespace
