@@ -12,7 +12,7 @@
 
 #include "bench_main.h"
 #include "platform/headless/headless_dialogs.h"
-#include "services/print_service.h"
+#include "services/printing/print_service.h"
 
 namespace ksx {
 namespace {

@@ -3,12 +3,9 @@
 #include <algorithm>
 
 #include "app/message_loop.h"
+#include "app/page_picture.h"
 #include "app/player_context.h"
-#include "app/script_bridge.h"
-#include "document/document.h"
 #include "render/canvas.h"
-#include "render/fonts/font_cache.h"
-#include "render/page_painter.h"
 #include "script/expression_evaluator.h"
 #include "script/script_engine.h"
 
@@ -18,20 +15,6 @@ PageTransitions::PageTransitions(PlayerContext& context) : p_(context) { context
 
 PageTransitions::~PageTransitions() { p_.loop.killTimer(kTimerTransition); }
 
-Surface32 PageTransitions::pictureOfPage() {
-  Surface32 picture;
-  picture.width = std::max(p_.doc.settings.pageWidth, 1);
-  picture.height = std::max(p_.doc.settings.pageHeight, 1);
-  picture.pixels.assign(size_t(picture.width) * size_t(picture.height), 0xFFFFFFFFu);
-  Canvas canvas(picture);
-  ExpressionEvaluator& evaluator = p_.engine.evaluator();
-  DrawContext context{canvas, p_.fonts, [this](std::string_view what) { p_.scripts.unsupported(what); },
-                      [&evaluator] { return evaluator.drawRandom(); }};
-  PaintPage(p_.doc, context, {0, 0, picture.width, picture.height});
-  p_.participants.each([&](PageParticipant& part) { part.paintOver(canvas); });
-  return picture;
-}
-
 bool PageTransitions::prepareTransition(Page& leaving) {
   // A change asked for while one plays cuts to the next page.
   if (transition_) return false;
@@ -40,7 +23,7 @@ bool PageTransitions::prepareTransition(Page& leaving) {
     prepared_.reset();
     return false;
   }
-  prepared_ = Prepared{settings, pictureOfPage()};
+  prepared_ = Prepared{settings, PictureOfPage(p_)};
   return true;
 }
 
@@ -48,7 +31,7 @@ void PageTransitions::pageStarted(Page&) {
   if (!prepared_) return;
   Prepared prepared = std::move(*prepared_);
   prepared_.reset();
-  const Surface32 newPage = pictureOfPage();
+  const Surface32 newPage = PictureOfPage(p_);
   ExpressionEvaluator& evaluator = p_.engine.evaluator();
   const RandomDraw random = [&evaluator] { return evaluator.drawRandom(); };
   transition_ = StartTransition(prepared.settings, prepared.oldPage, newPage, random).transition;

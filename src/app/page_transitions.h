@@ -36,8 +36,6 @@ class PageTransitions final : public PageParticipant {
   bool takeInput(const InputEvent& event) override;
 
  private:
-  // The page as the window shows it: the page and what lies over it.
-  Surface32 pictureOfPage();
   void stop();
 
   PlayerContext& p_;

@@ -15,6 +15,7 @@ class PageChange;
 class PageParticipants;
 class PageTimers;
 class PlayerApp;
+class PrintService;
 class ProjectSession;
 class ScriptBridge;
 class ScriptEngine;
@@ -40,6 +41,7 @@ struct PlayerContext {
   WindowInteraction& interaction;
   PageParticipants& participants;  // in the order they are told of page events
   MediaHost& media;
+  PrintService& printing;
 };
 
 }  // namespace ksx

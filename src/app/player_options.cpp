@@ -31,6 +31,7 @@ std::string PlayerUsage() {
       "  --vars FILE         headless: write every variable at the end as JSON\n"
       "  --trace FILE        headless: write observable events as JSON lines\n"
       "  --audio FILE        headless: write the sound mixed in virtual time as a WAV\n"
+      "  --print-to DIR      headless: write each print job there as job-N.pdf\n"
       "  --seed N            seed of every random source (default 1)\n"
       "  --srcdir DIR        the folder that stands for the player's own folder\n"
       "  --drive X=DIR       map the drive letter X: to DIR (C: is / by default)\n"
@@ -89,7 +90,7 @@ PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
       value = a.substr(eq + 1);
     }
     static const char* const kValued[] = {"--run-for", "--events", "--screenshot", "--vars",       "--trace", "--audio",
-                                          "--seed",    "--srcdir", "--drive",      "--max-seconds"};
+                                          "--print-to", "--seed",    "--srcdir", "--drive",      "--max-seconds"};
     bool known = false;
     for (const char* k : kValued) known = known || name == k;
     if (!known) return fail("unknown option '" + a + "'");
@@ -114,6 +115,8 @@ PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
       o.traceFile = value;
     } else if (name == "--audio") {
       o.audioFile = value;
+    } else if (name == "--print-to") {
+      o.printFolder = value;
     } else if (name == "--srcdir") {
       o.srcDir = value;
     } else {  // --drive X=DIR

@@ -17,6 +17,7 @@ struct PlayerOptions {
   std::string varsFile;
   std::string traceFile;
   std::string audioFile;  // headless: what was mixed, as a WAV file
+  std::string printFolder;  // headless: where print jobs are written as PDFs
   uint64_t seed = 1;
   std::string srcDir;
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case) → folder

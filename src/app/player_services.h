@@ -9,6 +9,7 @@
 #include "platform/launcher.h"
 #include "platform/profile_store.h"
 #include "platform/trace_sink.h"
+#include "services/printing/print_routing.h"
 
 namespace ksx {
 
@@ -31,6 +32,7 @@ struct PlayerServices {
   // was mixed goes to `soundFile` when there is one.
   const Clock* mixClock = nullptr;
   media::WavWriter* soundFile = nullptr;
+  PrintRouting printing;  // headless: a folder of PDFs, or nowhere
 };
 
 }  // namespace ksx

@@ -13,6 +13,7 @@
 #include "app/page_transitions.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
+#include "services/printing/print_service.h"
 #include "app/page_participant.h"
 #include "app/player_services.h"
 #include "app/project_session.h"
@@ -76,6 +77,7 @@ class PlayerWindow final : public MessageSink {
   MediaHost media_{ctx_};
   PageEffects effects_{ctx_};
   PageTransitions transitions_{ctx_};
+  PrintService printing_;
   Surface32 client_;
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -206,9 +207,14 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
   media::WavWriter sound;
   if (!o.audioFile.empty() && !sound.open(o.audioFile, media::kMixRate, media::kMixChannels))
     return Fail(kExitUsage, "cannot write the sound file " + o.audioFile);
+  std::error_code made;
+  if (!o.printFolder.empty() && !std::filesystem::create_directories(o.printFolder, made) && made)
+    return Fail(kExitUsage, "cannot make the print folder " + o.printFolder);
   PlayerServices services{display, dialogs,       clipboard, launcher,
                           profile, audio,         trace,     nullptr,
-                          false,   &clock,        o.audioFile.empty() ? nullptr : &sound};
+                          false,   &clock,        o.audioFile.empty() ? nullptr : &sound,
+                          o.printFolder.empty() ? PrintRouting{PrintRouting::Mode::Nowhere, {}}
+                                                : PrintRouting{PrintRouting::Mode::Folder, o.printFolder}};
 
   try {
     PlayerWindow window(app, services, loop);
@@ -302,7 +308,7 @@ int RunWindowed(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
   NullTraceSink trace;
   Clipboard* clipboard = desktop->clipboard();
   PlayerServices services{*display, dialogs, clipboard ? *clipboard : memoryClipboard, launcher, profile, audio,
-                          trace, &instances, true};
+                          trace, &instances, true, nullptr, nullptr, PrintRouting{}};
 
   try {
     PlayerWindow player(app, services, loop);

@@ -31,14 +31,12 @@ constexpr std::string_view kCommandsNotYet[] = {
     "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam", "VideoLoad", "VideoPlay",
     "VideoPause", "VideoStop", "VideoRewind", "VideoClose", "VideoSpeed", "VideoScale", "VideoParam",
     "ViewImage", "PluginSet", "PluginGet", "PluginRun",
-    // printing
-    "PrintText", "PrintPage", "PrintRect",
     // cells, object and project settings, objects made by scripts
     "MatrixSet", "MatrixGet", "SetObjectParam", "SetProjectParam", "CreateCircle", "CreateHotSpot", "CreateLine",
     "CreateLineAB", "CreateParagraph", "CreateRectangle", "CreateScript", "CreateText", "CreateTextButton",
 };
 
-// The processor identification and the video object.
+// The video object.
 constexpr std::string_view kFunctionsNotYet[] = {"getvideoparam"};
 
 // Page transitions by effect number, from 1.

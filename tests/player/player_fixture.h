@@ -106,7 +106,8 @@ class PlayerTest : public ::testing::Test {
     launcher_ = std::make_unique<RecordingLauncher>(trace_);
     services_ = std::make_unique<PlayerServices>(PlayerServices{*display_, *dialogs_, clipboard_,
                                                                 launcher ? *launcher : *launcher_, profile_, audio_,
-                                                                trace_, nullptr, false});
+                                                                trace_, nullptr, false, nullptr, nullptr,
+                                                                printing});
     app_ = std::make_unique<PlayerApp>(exe(), dir_, [](const char*) -> const char* { return nullptr; });
     window_ = std::make_unique<PlayerWindow>(*app_, *services_, *loop_);
     return window_->session().Start(std::move(args));
@@ -167,6 +168,7 @@ class PlayerTest : public ::testing::Test {
   std::unique_ptr<HeadlessDialogs> dialogs_;
   std::unique_ptr<RecordingLauncher> launcher_;
   Launcher* launcher = nullptr;  // when set, programs start through it instead
+  PrintRouting printing{PrintRouting::Mode::Nowhere, {}};
   std::unique_ptr<PlayerServices> services_;
   std::unique_ptr<PlayerApp> app_;
   std::unique_ptr<PlayerWindow> window_;

@@ -1,4 +1,4 @@
-#include "services/print_layout.h"
+#include "services/printing/print_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "services/print_device.h"
+#include "services/printing/print_device.h"
 
 namespace ksx {
 

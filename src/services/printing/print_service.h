@@ -13,8 +13,9 @@
 #include "document/font_record.h"
 #include "platform/dialogs.h"
 #include "render/fonts/font_cache.h"
-#include "services/print_device.h"
-#include "services/print_layout.h"
+#include "services/printing/print_device.h"
+#include "services/printing/print_layout.h"
+#include "services/printing/print_routing.h"
 
 namespace ksx {
 
@@ -22,6 +23,7 @@ inline constexpr std::string_view kPrinterDriverProblem = "Printer driver proble
 inline constexpr std::string_view kPrintTitle = "Print";
 inline constexpr std::string_view kPrintToFileTitle = "Print to File";
 inline constexpr std::string_view kPrintFailedToStart = "Failed to start the print job.";
+inline constexpr std::string_view kNothingToPrint = "nothing to print";
 inline constexpr int32_t kScreenDpi = 96;
 // Longer texts are refused before a job starts.
 inline constexpr size_t kMaxPrintPages = 10'000;
@@ -33,12 +35,6 @@ struct PrintOutcome {
   std::string printer;  // as chosen in the dialog ("file" for print to file)
   std::string file;     // the PDF written, when one was
   std::string error;
-};
-
-// Where jobs go once the dialog has chosen.
-struct PrintRouting {
-  enum class Mode { Printers, Folder, Nowhere } mode = Mode::Printers;
-  std::string folder;  // Folder: job-1.pdf, job-2.pdf, ...
 };
 
 class PrintService {

@@ -1,4 +1,4 @@
-#include "services/print_service.h"
+#include "services/printing/print_service.h"
 
 #include <filesystem>
 
@@ -80,7 +80,7 @@ PrintOutcome PrintService::printPicture(const Surface32& page, std::optional<Rec
   const Rect source = crop ? crop->intersect({0, 0, page.width, page.height}) : Rect{0, 0, page.width, page.height};
   if (!target || source.isEmpty() || page.pixels.size() != size_t(page.width) * size_t(std::max(page.height, 0))) {
     outcome.result = PrintResult::Failed;
-    outcome.error = paperKnown ? "nothing to print" : std::string(kPrinterDriverProblem);
+    outcome.error = std::string(paperKnown ? kNothingToPrint : kPrinterDriverProblem);
     return outcome;
   }
   if (routing_.mode == PrintRouting::Mode::Nowhere) return outcome.result = PrintResult::Printed, outcome;

@@ -1,4 +1,4 @@
-#include "services/print_device.h"
+#include "services/printing/print_device.h"
 
 #include "base/module_loader.h"
 
