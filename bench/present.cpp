@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench_main.h"
-#include "render/present_scale.h"
+#include "platform/present_scale.h"
 
 namespace ksx {
 namespace {

@@ -15,6 +15,36 @@ bool ParseNumber(const std::string& text, Int& out) {
 
 }  // namespace
 
+bool ParseScale(std::string_view text, ScaleChoice& out) {
+  if (text == "fit") {
+    out = {0, true};
+    return true;
+  }
+  int64_t factor = 0;
+  if (!ParseNumber(std::string(text), factor) || factor < 1 || factor > kMaxScaleFactor) return false;
+  out = {int32_t(factor), false};
+  return true;
+}
+
+bool ParseFilter(std::string_view text, std::optional<ScaleFilter>& out) {
+  if (text == "nearest") out = ScaleFilter::Nearest;
+  else if (text == "smooth") out = ScaleFilter::Smooth;
+  else return false;
+  return true;
+}
+
+ScaleRequest ChooseScale(const PlayerOptions& o, ProfileStore& profile) {
+  ScaleChoice choice = o.scale;
+  if (!choice.fit && choice.factor == 0) ParseScale(profile.getString(kPlayerSection, "Scale", ""), choice);
+  std::optional<ScaleFilter> filter = o.filter;
+  if (!filter) ParseFilter(profile.getString(kPlayerSection, "Filter", ""), filter);
+  ScaleRequest request;
+  request.fit = choice.fit;
+  request.factor = choice.factor > 0 ? choice.factor : kDefaultMaxFactor;
+  request.filter = filter.value_or(ScaleFilter::Nearest);
+  return request;
+}
+
 std::string PlayerUsage() {
   return
       "Usage: ksxplayer [OPTIONS] [--] [DOCUMENT [ARG...]]\n"
@@ -32,6 +62,12 @@ std::string PlayerUsage() {
       "  --trace FILE        headless: write observable events as JSON lines\n"
       "  --audio FILE        headless: write the sound mixed in virtual time as a WAV\n"
       "  --print-to DIR      headless: write each print job there as job-N.pdf\n"
+      "  --scale N|fit       show the page N times its size, or as large as the window\n"
+      "                      holds it with black bars (default: the largest whole\n"
+      "                      multiple up to 2 that fits the screen; headless: only\n"
+      "                      screenshots are scaled)\n"
+      "  --filter nearest|smooth\n"
+      "                      how a scaled page is drawn (default nearest)\n"
       "  --seed N            seed of every random source (default 1)\n"
       "  --srcdir DIR        the folder that stands for the player's own folder\n"
       "  --drive X=DIR       map the drive letter X: to DIR (C: is / by default)\n"
@@ -90,7 +126,7 @@ PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
       value = a.substr(eq + 1);
     }
     static const char* const kValued[] = {"--run-for", "--events", "--screenshot", "--vars",       "--trace", "--audio",
-                                          "--print-to", "--seed",    "--srcdir", "--drive",      "--max-seconds"};
+                                          "--print-to", "--scale", "--filter", "--seed",    "--srcdir", "--drive",      "--max-seconds"};
     bool known = false;
     for (const char* k : kValued) known = known || name == k;
     if (!known) return fail("unknown option '" + a + "'");
@@ -117,6 +153,10 @@ PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv) {
       o.audioFile = value;
     } else if (name == "--print-to") {
       o.printFolder = value;
+    } else if (name == "--scale") {
+      if (!ParseScale(value, o.scale)) return fail("--scale needs a whole number from 1 to 8 or 'fit', not '" + value + "'");
+    } else if (name == "--filter") {
+      if (!ParseFilter(value, o.filter)) return fail("--filter needs 'nearest' or 'smooth', not '" + value + "'");
     } else if (name == "--srcdir") {
       o.srcDir = value;
     } else {  // --drive X=DIR

@@ -3,11 +3,24 @@
 // arguments handed to the document's scripts.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/present_scale.h"
+#include "platform/profile_store.h"
+
 namespace ksx {
+
+// A scale as the command line or the profile gives it: a factor, or the fit.
+struct ScaleChoice {
+  int32_t factor = 0;  // 0: none given
+  bool fit = false;
+};
+inline constexpr int32_t kMaxScaleFactor = 8;
+// The profile section of the player's own settings ("Scale", "Filter").
+inline constexpr std::string_view kPlayerSection = "ksxplayer";
 
 struct PlayerOptions {
   bool headless = false;
@@ -18,6 +31,8 @@ struct PlayerOptions {
   std::string traceFile;
   std::string audioFile;  // headless: what was mixed, as a WAV file
   std::string printFolder;  // headless: where print jobs are written as PDFs
+  ScaleChoice scale;        // as given; none: the profile's, else the default
+  std::optional<ScaleFilter> filter;
   uint64_t seed = 1;
   std::string srcDir;
   std::vector<std::pair<char, std::string>> drives;  // letter (upper case) → folder
@@ -36,6 +51,11 @@ struct PlayerOptionsResult {
 };
 
 PlayerOptionsResult ParsePlayerOptions(const std::vector<std::string>& argv);
+
+bool ParseScale(std::string_view text, ScaleChoice& out);
+bool ParseFilter(std::string_view text, std::optional<ScaleFilter>& out);
+// The command line's choice, else the profile's, else the largest multiple up to 2.
+ScaleRequest ChooseScale(const PlayerOptions& o, ProfileStore& profile);
 
 // The text of --help.
 std::string PlayerUsage();

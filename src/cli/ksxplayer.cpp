@@ -34,7 +34,9 @@
 #include "platform/headless/recording_launcher.h"
 #include "platform/headless/trace_writer.h"
 #include "platform/ini_profile_store.h"
+#include "platform/present_scale.h"
 #include "platform/program_path.h"
+#include "platform/scaled_display.h"
 #include "platform/socket_instance_channel.h"
 #include "platform/spawn_launcher.h"
 
@@ -86,8 +88,19 @@ int OutOfMemory(Dialogs& dialogs) {
 }
 
 // Events of the events file, handed to the loop at their virtual times.
+// What was presented, `--scale N` times as large: headless runs stay at 1x in every
+// other respect.
+Surface32 Screenshot(const HeadlessDisplay& display, const PlayerOptions& o) {
+  const Surface32& shown = display.presented();
+  if (o.scale.factor <= 1 || shown.width <= 0 || shown.height <= 0) return shown;
+  const Presentation p = Presentation::Multiple(shown.width, shown.height, o.scale.factor);
+  Surface32 big{p.windowWidth(), p.windowHeight(), std::vector<uint32_t>(size_t(p.windowWidth()) * size_t(p.windowHeight()))};
+  PresentScaled(shown, {0, 0, shown.width, shown.height}, p, o.filter.value_or(ScaleFilter::Nearest), big);
+  return big;
+}
+
 void ScheduleEvents(const std::vector<ScheduledEvent>& events, MessageLoop& loop, HeadlessDisplay& display,
-                    HeadlessDialogs& dialogs, PlayerWindow& window) {
+                    HeadlessDialogs& dialogs, PlayerWindow& window, const PlayerOptions& o) {
   auto mouse = [&](int64_t t, InputKind kind, MouseButton button, const ScheduledEvent& e) {
     InputEvent in;
     in.kind = kind;
@@ -151,9 +164,9 @@ void ScheduleEvents(const std::vector<ScheduledEvent>& events, MessageLoop& loop
         }
         break;
       case EventAction::Screenshot:
-        loop.scheduleCall(t, [&display, &loop, e] {
+        loop.scheduleCall(t, [&display, &loop, e, &o] {
           loop.paintNow();
-          if (!WritePng(display.presented(), e.text)) Fail(0, "cannot write the screenshot " + e.text);
+          if (!WritePng(Screenshot(display, o), e.text)) Fail(0, "cannot write the screenshot " + e.text);
         });
         break;
       case EventAction::Vars:
@@ -170,7 +183,7 @@ int WriteOutputs(const PlayerOptions& o, HeadlessDisplay& display, MessageLoop& 
                  media::WavWriter& sound) {
   loop.paintNow();
   int code = kExitOk;
-  if (!o.screenshotFile.empty() && !WritePng(display.presented(), o.screenshotFile))
+  if (!o.screenshotFile.empty() && !WritePng(Screenshot(display, o), o.screenshotFile))
     code = Fail(kExitNoProject, "cannot write the screenshot " + o.screenshotFile);
   if (!o.varsFile.empty() && !WriteText(o.varsFile, VariablesJson(window.variables())))
     code = Fail(kExitNoProject, "cannot write the variables to " + o.varsFile);
@@ -225,7 +238,7 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
     loop.scheduleCall(0, [&window] {
       if (!window.session().closed()) window.InitWindow();
     });
-    ScheduleEvents(events, loop, display, dialogs, window);
+    ScheduleEvents(events, loop, display, dialogs, window, o);
     if (!window.session().Start(std::move(args))) return window.session().handedOver() ? kExitOk : kExitNoProject;
     if (!window.session().closed()) loop.run(o.runForMs);
     const bool stopped = limit && limit->reached();
@@ -304,6 +317,9 @@ int RunWindowed(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
   SpawnLauncher launcher(desktop->arranger());
   const EnvLookup env = ProcessEnvironment();
   IniProfileStore profile(IniProfileStore::DefaultPath(env));
+  // The page is drawn at its own size; the window shows it scaled and maps the pointer back.
+  ScaledDisplay scaled(*display, ChooseScale(o, profile));
+  display = &scaled;
   SocketInstanceChannel instances(SocketInstanceChannel::DefaultFolder(env));
   NullTraceSink trace;
   Clipboard* clipboard = desktop->clipboard();

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "platform/ini_profile_store.h"
+
 namespace ksx {
 namespace {
 
 TEST(PlayerOptions, ReadsEveryOption) {
   const auto r = ParsePlayerOptions({"--headless", "--run-for", "1200", "--events=ev.txt", "--screenshot", "s.png",
                                      "--vars", "v.json", "--trace", "t.jsonl", "--audio=m.wav", "--seed", "7",
+                                     "--print-to", "jobs", "--scale", "3", "--filter=smooth",
                                      "--srcdir", "/srv/demo",
                                      "--drive", "d=/mnt/cd", "--drive=E=/e", "--confine", "--max-seconds", "30",
                                      "--choose", "doc.ksd", "--not-an-option", "two"});
@@ -21,6 +26,9 @@ TEST(PlayerOptions, ReadsEveryOption) {
   EXPECT_EQ(o.traceFile, "t.jsonl");
   EXPECT_EQ(o.audioFile, "m.wav");
   EXPECT_EQ(o.seed, 7u);
+  EXPECT_EQ(o.printFolder, "jobs");
+  EXPECT_EQ(o.scale.factor, 3);
+  EXPECT_EQ(o.filter, ScaleFilter::Smooth);
   EXPECT_EQ(o.srcDir, "/srv/demo");
   ASSERT_EQ(o.drives.size(), 2u);
   EXPECT_EQ(o.drives[0], std::make_pair('D', std::string("/mnt/cd")));
@@ -61,12 +69,47 @@ TEST(PlayerOptions, UsageErrorsAreOneClearLine) {
       {{"--drive", "1=/x"}, "--drive needs LETTER=FOLDER, not '1=/x'"},
       {{"--max-seconds", "0"}, "--max-seconds needs a whole number of seconds, not '0'"},
       {{"--max-seconds=1.5"}, "--max-seconds needs a whole number of seconds, not '1.5'"},
+      {{"--scale", "0"}, "--scale needs a whole number from 1 to 8 or 'fit', not '0'"},
+      {{"--scale=9"}, "--scale needs a whole number from 1 to 8 or 'fit', not '9'"},
+      {{"--scale", "Fit"}, "--scale needs a whole number from 1 to 8 or 'fit', not 'Fit'"},
+      {{"--filter", "bilinear"}, "--filter needs 'nearest' or 'smooth', not 'bilinear'"},
   };
   for (const auto& [argv, error] : cases) {
     const auto r = ParsePlayerOptions(argv);
     EXPECT_FALSE(r.options);
     EXPECT_EQ(r.error, error);
   }
+}
+
+// A profile of the test's own: the ini file the player keeps its settings in.
+class ScaleProfile : public ::testing::Test {
+ protected:
+  std::string path = ::testing::TempDir() + "scale_profile.ini";
+  void SetUp() override { std::remove(path.c_str()); }
+};
+
+TEST_F(ScaleProfile, TheCommandLineWinsThenTheProfileThenTheDefault) {
+  IniProfileStore profile(path);
+  PlayerOptions none;
+  ScaleRequest r = ChooseScale(none, profile);
+  EXPECT_EQ(r.factor, kDefaultMaxFactor);
+  EXPECT_FALSE(r.fit);
+  EXPECT_EQ(r.filter, ScaleFilter::Nearest);
+
+  profile.setString(kPlayerSection, "Scale", "fit");
+  profile.setString(kPlayerSection, "Filter", "smooth");
+  r = ChooseScale(none, profile);
+  EXPECT_TRUE(r.fit);
+  EXPECT_EQ(r.filter, ScaleFilter::Smooth);
+
+  PlayerOptions given = *ParsePlayerOptions({"--scale", "3", "--filter", "nearest"}).options;
+  r = ChooseScale(given, profile);
+  EXPECT_EQ(r.factor, 3);
+  EXPECT_FALSE(r.fit);
+  EXPECT_EQ(r.filter, ScaleFilter::Nearest);
+
+  profile.setString(kPlayerSection, "Scale", "huge");  // a setting that means nothing is no setting
+  EXPECT_EQ(ChooseScale(none, profile).factor, kDefaultMaxFactor);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "player_run.h"
+#include "png_file.h"
 
 namespace ksx {
 namespace {
@@ -62,6 +66,32 @@ TEST(Ksxplayer, AloneItShowsTheShowcase) {
   EXPECT_EQ(png_get_image_height(png, info), 480u);
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(f);
+}
+
+// Headless runs stay in page pixels; --scale makes only their pictures larger, each
+// page pixel a square of them.
+TEST(Ksxplayer, HeadlessScaleMakesOnlyTheScreenshotsLarger) {
+  const fs::path dir = test::ScratchFolder("player-scale");
+  std::ofstream(dir / "events.txt") << "100 click 320 346\n200 screenshot s2-early.png\n";
+  for (const char* scale : {"1", "2"}) {
+    ProgramRun run = Player({"--headless", "--run-for", "300", "--scale", scale, "--events", "events.txt",
+                             "--trace", std::string("t") + scale + ".jsonl", "--screenshot", std::string("s") + scale + ".png"},
+                            dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  EXPECT_EQ(ReadTextFile(dir / "t1.jsonl"), ReadTextFile(dir / "t2.jsonl")) << "the click lands alike";
+  const std::optional<test::RgbPicture> one = test::ReadPng(dir / "s1.png"), two = test::ReadPng(dir / "s2.png");
+  ASSERT_TRUE(one && two);
+  ASSERT_EQ(two->width, 2 * one->width);
+  ASSERT_EQ(two->height, 2 * one->height);
+  for (uint32_t y = 0; y < two->height; y += 7) {
+    for (uint32_t x = 0; x < two->width; x += 5) {
+      const size_t big = (size_t(y) * two->width + x) * 3, small = (size_t(y / 2) * one->width + x / 2) * 3;
+      ASSERT_TRUE(std::equal(two->rgb.begin() + big, two->rgb.begin() + big + 3, one->rgb.begin() + small))
+          << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(fs::exists(dir / "s2-early.png"));
 }
 
 // The desktop libraries are mapped only by a run with a window; the dynamic loader's

@@ -1,13 +1,14 @@
-# Sourced by the desktop scripts: a virtual X display of 1024 × 768 and what its
+# Sourced by the desktop scripts: a virtual X display (1024 × 768 unless asked) and what its
 # screen shows. Each script takes numbers from its own range, so that they can run
 # side by side.
 
-# start_virtual_display FIRST LAST LOG: Xvfb on the first free display number from
-# FIRST to LAST; sets display and xvfb (its process id).
+# start_virtual_display FIRST LAST LOG [WxH]: Xvfb on the first free display number
+# from FIRST to LAST; sets display and xvfb (its process id).
 start_virtual_display() {
   local n
   for n in $(seq "$1" "$2"); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }; done
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$3" 2>&1 &
+  screen_size=${4:-1024x768}
+  Xvfb "$display" -screen 0 "${screen_size}x24" -nolisten tcp >"$3" 2>&1 &
   xvfb=$!
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 }
@@ -19,7 +20,7 @@ wait_for_centre() {
   for _ in $(seq 40); do
     sleep 0.5
     DISPLAY=$display import -window root "$2"
-    centre=$(screen_pixel "$2" 512 384)
+    centre=$(screen_pixel "$2" $((${screen_size%x*} / 2)) $((${screen_size#*x} / 2)))
     [ "$centre" = "$1" ] && return 0
   done
   return 1

@@ -1,4 +1,4 @@
-#include "render/present_scale.h"
+#include "platform/present_scale.h"
 
 #include <algorithm>
 #include <cstring>
