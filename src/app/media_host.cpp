@@ -33,6 +33,14 @@ constexpr uint32_t kWarningIcon = 0x30;
 constexpr const char* kNoSpeechEngine =
     "You don't have Text-to-Speech engine Installed.\nThe TTS features will be disabled.";
 
+struct NotifyName {
+  int32_t code;
+  const char* name;
+};
+constexpr NotifyName kNotifyNames[] = {{media::kMciNotifySuccessful, "successful"},
+                                       {media::kMciNotifySuperseded, "superseded"},
+                                       {media::kMciNotifyAborted, "aborted"}};
+
 // Sound that started before media was first used is silence in the sound file, so that
 // its sample 0 stays at time 0.
 void PadWithSilence(media::WavWriter& wav, int64_t toFrame) {
@@ -82,6 +90,9 @@ media::MciLayer* MediaHost::mci() {
     const bool goOn = ctx_.scripts.pumpFor(kWaitStepMs) == PumpResult::Continue;
     engine_->service();
     return goOn;
+  };
+  callbacks.notify = [this](const std::string& alias, int32_t code) {
+    ctx_.loop.post({.id = MM_MCINOTIFY, .wParam = code, .text = alias});
   };
   callbacks.resolvePath = [this](const std::string& path) { return ctx_.app.resolve(path).value_or(std::string()); };
   mci_ = std::make_unique<media::MciLayer>(*engine_, std::move(callbacks));
@@ -175,13 +186,21 @@ void MediaHost::tellNoSpeech() {
 
 void MediaHost::onTimer() {
   if (engine_) engine_->service();
+  if (mci_) mci_->tick();
   if (speech_) speech_->tick();
   follow();
+}
+
+void MediaHost::notified(const std::string& alias, int32_t code) {
+  const auto it = std::find_if(std::begin(kNotifyNames), std::end(kNotifyNames),
+                               [&](const NotifyName& n) { return n.code == code; });
+  traceCommand(alias, std::string("notify ") + (it != std::end(kNotifyNames) ? it->name : "failure"));
 }
 
 void MediaHost::follow() {
   bool moving = speech_ && speech_->speaking();
   if (mci_) {
+    moving = moving || mci_->notifyPending();
     for (const std::string& alias : mci_->aliases()) {
       const std::optional<media::MciVideoView> view = mci_->view(alias);
       if (!view || !view->shown || view->parent != kPlayerWindowHandle) continue;

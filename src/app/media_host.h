@@ -54,6 +54,8 @@ class MediaHost final : public PageParticipant {
   // Says so when speech cannot work here (the media module does not load or not speak).
   void checkSpeech();
   void onTimer();
+  // A device's posted notify completion arrived.
+  void notified(const std::string& alias, int32_t code);
 
   // PageParticipant
   void startObject(Page&, PageObject& object) override;

@@ -69,6 +69,9 @@ void PlayerWindow::onMessage(Message m) {
     case PM_DELETEOBJECT:
       session_.deleteObjectNow(m);
       break;
+    case MM_MCINOTIFY:
+      media_.notified(m.text, int32_t(m.wParam));
+      break;
     default:
       break;
   }
