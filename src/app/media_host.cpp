@@ -92,12 +92,18 @@ media::MciLayer* MediaHost::mci() {
     return goOn;
   };
   callbacks.notify = [this](const std::string& alias, int32_t code) {
-    ctx_.loop.post({.id = MM_MCINOTIFY, .wParam = code, .text = alias});
+    Message completion;
+    completion.id = MM_MCINOTIFY;
+    completion.wParam = code;
+    completion.text = alias;
+    ctx_.loop.post(std::move(completion));
   };
   callbacks.resolvePath = [this](const std::string& path) { return ctx_.app.resolve(path).value_or(std::string()); };
   mci_ = std::make_unique<media::MciLayer>(*engine_, std::move(callbacks));
   return mci_.get();
 }
+
+media::MediaEngine* MediaHost::engine() { return mci() ? engine_.get() : nullptr; }
 
 void MediaHost::traceCommand(std::string_view object, std::string_view command) {
   ctx_.services.trace.record("media", {{"object", object}, {"command", command}});
@@ -221,15 +227,8 @@ void MediaHost::paintOver(Canvas& canvas) {
   for (const std::string& alias : mci_->aliases()) {
     const std::optional<media::MciVideoView> view = mci_->view(alias);
     if (!view || !view->shown || view->parent != kPlayerWindowHandle || !view->frame) continue;
-    const Surface32& frame = *view->frame;
-    std::optional<PixelBuffer> picture = PixelBuffer::Make(frame.width, frame.height);
+    std::optional<PixelBuffer> picture = PixelsFromSurface(*view->frame);
     if (!picture) continue;
-    for (size_t i = 0; i < frame.pixels.size(); ++i) {
-      const uint32_t p = frame.pixels[i];
-      picture->rgb[i * 3] = uint8_t(p >> 16);
-      picture->rgb[i * 3 + 1] = uint8_t(p >> 8);
-      picture->rgb[i * 3 + 2] = uint8_t(p);
-    }
     canvas.stretchPixels(*picture, view->rect);
   }
 }

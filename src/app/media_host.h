@@ -41,6 +41,10 @@ class MediaHost final : public PageParticipant {
   std::string send(std::string_view command);
   // "play", "pause", "stop" or "close" (any case) on an MCI object; other words only open it.
   void operate(PageObject& object, std::string_view word);
+  // A `media` trace line: a command reached an object (empty: the command interpreter).
+  void traceCommand(std::string_view object, std::string_view command);
+  // The media engine, made on first use; null when media cannot be played here.
+  media::MediaEngine* engine();
   // Mixes up to the clock: a headless run calls it before its sound file is finished.
   void catchUp();
 
@@ -67,7 +71,6 @@ class MediaHost final : public PageParticipant {
  private:
   // Null when the media module cannot be loaded.
   media::MciLayer* mci();
-  void traceCommand(std::string_view object, std::string_view command);
   void tellNoSpeech();
   // Keeps the media timer running while it has something to move, and marks the shown
   // videos for repainting.

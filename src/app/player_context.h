@@ -19,6 +19,7 @@ class ProjectSession;
 class ScriptBridge;
 class ScriptEngine;
 class VariableStore;
+class VideoHost;
 class WindowInteraction;
 class WindowPlacement;
 struct Document;
@@ -40,6 +41,7 @@ struct PlayerContext {
   WindowInteraction& interaction;
   PageParticipants& participants;  // in the order they are told of page events
   MediaHost& media;
+  VideoHost& videos;
 };
 
 }  // namespace ksx

@@ -15,7 +15,7 @@ namespace {
 // tables works; a change that builds one of these takes it off its list.
 
 constexpr ObjectKind kKindsNotYet[] = {
-    ObjectKind::Video,     ObjectKind::Panorama, ObjectKind::PlugIn,
+    ObjectKind::Panorama, ObjectKind::PlugIn,
     ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,    ObjectKind::ListBox,
 };
 
@@ -28,8 +28,7 @@ constexpr std::string_view kCommandsNotYet[] = {
     // hosted views and media
     "Browser", "Flash", "FlashSetVar", "FlashGetVar", "FlashSetFrame", "FlashGetFrame", "FlashGetProp",
     "ListBoxAddItem", "ListBoxDeleteItem", "ListBoxSortItems", "ListBoxSelectItem", "ListBoxDeselectItem",
-    "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam", "VideoLoad", "VideoPlay",
-    "VideoPause", "VideoStop", "VideoRewind", "VideoClose", "VideoSpeed", "VideoScale", "VideoParam",
+    "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam",
     "ViewImage", "PluginSet", "PluginGet", "PluginRun",
     // printing
     "PrintText", "PrintPage", "PrintRect",
@@ -38,8 +37,8 @@ constexpr std::string_view kCommandsNotYet[] = {
     "CreateLineAB", "CreateParagraph", "CreateRectangle", "CreateScript", "CreateText", "CreateTextButton",
 };
 
-// The processor identification and the video object.
-constexpr std::string_view kFunctionsNotYet[] = {"procfreq", "proctype", "getvideoparam"};
+// The processor identification.
+constexpr std::string_view kFunctionsNotYet[] = {"procfreq", "proctype"};
 
 // Page transitions by effect number, from 1.
 constexpr std::string_view kTransitions[] = {
