@@ -11,7 +11,6 @@
 #include "app/player_context.h"
 #include "app/player_services.h"
 #include "app/script_bridge.h"
-#include "app/window_interaction.h"
 #include "document/document.h"
 #include "document/object_fields/video_fields.h"
 #include "document/page_object.h"
@@ -117,7 +116,7 @@ VideoHost::Window& VideoHost::window(PageObject& video) {
 
 void VideoHost::reportError(int32_t code) {
   ctx_.variables.setNumber("CBK_Error", code);
-  ctx_.interaction.showInObjectNamed("CBK_Error", std::to_string(code));
+  ctx_.pageChange.showInObject("CBK_Error", std::to_string(code));
 }
 
 bool VideoHost::open(Window& w, const std::string& path, bool grab) {
@@ -469,22 +468,22 @@ void VideoHost::clearVariables(bool totals) {
   ctx_.variables.setText("CBK_VTime", kBlank);
   ctx_.variables.setNumber("CBK_VTimeSec", 0);
   ctx_.variables.setNumber("CBK_VFrame", 0);
-  for (const char* name : kPosition) ctx_.interaction.showInObjectNamed(name, kBlank);
+  for (const char* name : kPosition) ctx_.pageChange.showInObject(name, kBlank);
   if (!totals) return;
   ctx_.variables.setText("CBK_VTotal", kBlank);
   ctx_.variables.setNumber("CBK_VTotalSec", 0);
   ctx_.variables.setNumber("CBK_VTotalFrames", 0);
-  for (const char* name : kTotals) ctx_.interaction.showInObjectNamed(name, kBlank);
+  for (const char* name : kTotals) ctx_.pageChange.showInObject(name, kBlank);
 }
 
 void VideoHost::setVariable(const char* name, double number, const std::string& text) {
   ctx_.variables.setNumber(name, number);
-  ctx_.interaction.showInObjectNamed(name, text);
+  ctx_.pageChange.showInObject(name, text);
 }
 
 void VideoHost::setVariable(const char* name, const std::string& text) {
   ctx_.variables.setText(name, text);
-  ctx_.interaction.showInObjectNamed(name, text);
+  ctx_.pageChange.showInObject(name, text);
 }
 
 void VideoHost::followFrames() {
