@@ -224,13 +224,20 @@ void MediaHost::follow() {
 
 void MediaHost::paintOver(Canvas& canvas) {
   if (!mci_) return;
+  std::map<std::string, ShownPicture> kept;
   for (const std::string& alias : mci_->aliases()) {
     const std::optional<media::MciVideoView> view = mci_->view(alias);
     if (!view || !view->shown || view->parent != kPlayerWindowHandle || !view->frame) continue;
-    std::optional<PixelBuffer> picture = PixelsFromSurface(*view->frame);
-    if (!picture) continue;
-    canvas.stretchPixels(*picture, view->rect);
+    // Converted once for each new picture, however often it is painted.
+    ShownPicture shown = pictures_[alias];
+    if (shown.frame != view->frame) {
+      std::optional<PixelBuffer> picture = PixelsFromSurface(*view->frame);
+      shown = {view->frame, picture ? std::make_shared<const PixelBuffer>(std::move(*picture)) : nullptr};
+    }
+    if (shown.picture) canvas.stretchPixels(*shown.picture, view->rect);
+    kept.emplace(alias, std::move(shown));
   }
+  pictures_ = std::move(kept);
 }
 
 void MediaHost::startObject(Page&, PageObject& object) {

@@ -4,12 +4,14 @@
 // no decoder. It sends MCICommand strings and runs the MCI objects of the pages: opened
 // and played as their page starts, closed when it is left.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "app/page_participant.h"
+#include "base/pixels.h"
 
 namespace ksx {
 
@@ -84,6 +86,12 @@ class MediaHost final : public PageParticipant {
   bool loadFailed_ = false;
   bool speechDisabled_ = false;
   bool timerOn_ = false;
+  // The last picture of each shown video and its conversion for painting.
+  struct ShownPicture {
+    std::shared_ptr<const Surface32> frame;
+    std::shared_ptr<const PixelBuffer> picture;
+  };
+  std::map<std::string, ShownPicture> pictures_;
   // MCI objects whose device is open under their name.
   std::set<const PageObject*> open_;
 };

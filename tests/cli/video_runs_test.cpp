@@ -97,12 +97,20 @@ double Number(const VideoRun& run, const std::string& name) {
   return std::nan("");
 }
 
-std::string Video(const std::string& fields) {
-  return R"j({"kind": "Video", "name": "V", "rect": [10, 10, 42, 34], "caption": "<SrcDir>\\clip.avi", )j" + fields +
-         R"j(, "scripts": [[], [], [], [], {"source": "ended = ended + 1"}]})j";
+// How often an event script counted; 0 when it never ran.
+double Count(const VideoRun& run, const std::string& name) {
+  const double n = Number(run, name);
+  return std::isnan(n) ? 0 : n;
 }
 
-// The clip's pictures follow the clock, and its end does what the end action says.
+std::string Video(const std::string& fields) {
+  return R"j({"kind": "Video", "name": "V", "rect": [10, 10, 42, 34], "caption": "<SrcDir>\\clip.avi", )j" + fields +
+         R"j(, "scripts": [{"source": "loaded = loaded + 1"}, {"source": "played = played + 1"}, [],
+             {"source": "stopped = stopped + 1"}, {"source": "ended = ended + 1"}]})j";
+}
+
+// The clip's pictures follow the clock, and its end does what the end action says; only
+// a scripted video runs its load, play and end scripts.
 TEST(VideoRuns, PicturesFollowTheClockAndTheEndActionApplies) {
   const struct {
     int endAction;
@@ -121,7 +129,10 @@ TEST(VideoRuns, PicturesFollowTheClockAndTheEndActionApplies) {
                                   R"j("VideoPlay(\"V\")")j", {5, 500, 1500, 2400}, 2500);
     EXPECT_EQ(run.shots, (std::vector<Shade>{Shade::Page, Shade::Red, Shade::Blue, c.afterEnd})) << c.endAction;
     EXPECT_EQ(run.pages.back(), c.page) << c.endAction;
-    EXPECT_EQ(std::isnan(Number(run, "ended")) ? 0 : Number(run, "ended"), c.scriptedEnds) << c.endAction;
+    EXPECT_EQ(Count(run, "ended"), c.scriptedEnds) << c.endAction;
+    EXPECT_EQ(Count(run, "loaded"), c.scriptedEnds) << c.endAction;
+    EXPECT_EQ(Count(run, "played"), c.scriptedEnds) << c.endAction;
+    EXPECT_EQ(Count(run, "stopped"), 0) << c.endAction;
     EXPECT_FALSE(run.silent) << "sound on";
   }
 }
@@ -169,6 +180,20 @@ TEST(VideoRuns, PauseRewindAndPositionVariables) {
   EXPECT_EQ(Number(run, "frames"), 20);
   EXPECT_EQ(Number(run, "back"), 9) << "ten frames back from 19, and paused there";
   EXPECT_TRUE(run.silent) << "sound off";
+}
+
+// A missing file changes nothing; a file no decoder reads reports its code in CBK_Error,
+// and the video still plays its own file afterwards.
+TEST(VideoRuns, FilesThatCannotPlayLeaveTheVideoAsItWas) {
+  const VideoRun run = RunVideo(Video(R"j("option1": 1, "option4": 1000)j"),
+                                R"j("made = strtofile('<SrcDir>\\broken.avi','not a video',0,0)",
+      "VideoLoad(\"V\",\"<SrcDir>\\missing.avi\")", "missing = CBK_Error",
+      "VideoLoad(\"V\",\"<SrcDir>\\broken.avi\")", "broken = CBK_Error", "VideoPlay(\"V\")")j",
+                                {300}, 400);
+  EXPECT_EQ(Number(run, "made"), 1);
+  EXPECT_EQ(Count(run, "missing"), 0);
+  EXPECT_EQ(Number(run, "broken"), double(int32_t(0x80040265)));
+  EXPECT_EQ(run.shots, (std::vector<Shade>{Shade::Red}));
 }
 
 // Press actions play, pause, step and change the speed of their target.
