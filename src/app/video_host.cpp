@@ -255,9 +255,7 @@ void VideoHost::close(PageObject& video) {
   clearVariables(true);
   current_ = nullptr;
   ctx_.loop.killTimer(kTimerVideo);
-  if (media::MediaEngine* engine = w.stream ? ctx_.media.engine() : nullptr) engine->close(*w.stream);
-  windows_.erase(&video);
-  followFrames();
+  forget(video);
 }
 
 void VideoHost::seek(PageObject& video, int64_t value, bool relative) {
@@ -503,13 +501,21 @@ void VideoHost::tick(const PageTick& tick) {
   if (Window* w = find(*current_)) publishPosition(*w);
 }
 
-void VideoHost::objectRemoved(Page&, PageObject& object) {
-  Window* w = find(object);
+void VideoHost::forget(PageObject& video) {
+  Window* w = find(video);
   if (!w) return;
   if (media::MediaEngine* engine = w->stream ? ctx_.media.engine() : nullptr) engine->close(*w->stream);
-  if (current_ == &object) current_ = nullptr;
-  windows_.erase(&object);
+  if (current_ == &video) current_ = nullptr;
+  video.run.videoPicture.reset();
+  windows_.erase(&video);
   followFrames();
+}
+
+void VideoHost::objectRemoved(Page&, PageObject& object) { forget(object); }
+
+void VideoHost::resetPage(Page& page) {
+  if (windows_.empty()) return;
+  for (const auto& object : page.objects) forget(*object);
 }
 
 void VideoHost::paintOver(Canvas& canvas) {

@@ -62,6 +62,8 @@ class VideoHost final : public PageParticipant {
   // PageParticipant
   void tick(const PageTick& tick) override;
   void objectRemoved(Page&, PageObject& object) override;
+  // The page's videos go without a word: their objects may not outlive this.
+  void resetPage(Page& page) override;
   void paintOver(Canvas& canvas) override;
 
   struct Window;
@@ -85,6 +87,7 @@ class VideoHost final : public PageParticipant {
   void setVariable(const char* name, double number, const std::string& text);
   void setVariable(const char* name, const std::string& text);
   void followFrames();
+  void forget(PageObject& video);
 
   PlayerContext& ctx_;
   std::map<const PageObject*, std::unique_ptr<Window>> windows_;

@@ -196,6 +196,17 @@ TEST(VideoRuns, FilesThatCannotPlayLeaveTheVideoAsItWas) {
   EXPECT_EQ(run.shots, (std::vector<Shade>{Shade::Red}));
 }
 
+// A document opened in the window while a video plays leaves nothing pointing at the
+// old objects; the new document's page shows.
+TEST(VideoRuns, ADocumentReplacedWhileAVideoPlaysLetsItGo) {
+  const VideoRun run = RunVideo(Video(R"j("option1": 1, "option4": 1000)j"),
+                                R"j("VideoPlay(\"V\")", "Pause(\"300\")",
+      "RunKSD(\"<SrcDir>\\doc.ksd\",\"B\")")j",
+                                {600}, 800);
+  EXPECT_EQ(run.pages, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(run.shots, (std::vector<Shade>{Shade::Page}));
+}
+
 // Press actions play, pause, step and change the speed of their target.
 TEST(VideoRuns, PressActionsDriveTheirVideo) {
   const std::string button = R"j(, {"kind": "HotSpot", "name": "B", "rect": [60, 10, 90, 40], "clickable": 1,
