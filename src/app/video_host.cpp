@@ -240,7 +240,8 @@ void VideoHost::stopMedia(Window& w) {
 
 void VideoHost::stop(PageObject& video) {
   Window& w = window(video);
-  if (w.state == VideoState::Stopped || w.state == VideoState::Closing) return;
+  // Nothing loaded stays so: a later play still loads the object's own file.
+  if (!w.stream || w.state == VideoState::Stopped || w.state == VideoState::Closing) return;
   stopMedia(w);
   if (w.scripted()) runEvent(video, kOnStop);
 }

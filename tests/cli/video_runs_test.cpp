@@ -183,12 +183,13 @@ TEST(VideoRuns, PauseRewindAndPositionVariables) {
 }
 
 // A missing file changes nothing; a file no decoder reads reports its code in CBK_Error,
-// and the video still plays its own file afterwards.
+// and the video, stopped before anything loaded, still plays its own file afterwards.
 TEST(VideoRuns, FilesThatCannotPlayLeaveTheVideoAsItWas) {
   const VideoRun run = RunVideo(Video(R"j("option1": 1, "option4": 1000)j"),
                                 R"j("made = strtofile('<SrcDir>\\broken.avi','not a video',0,0)",
       "VideoLoad(\"V\",\"<SrcDir>\\missing.avi\")", "missing = CBK_Error",
-      "VideoLoad(\"V\",\"<SrcDir>\\broken.avi\")", "broken = CBK_Error", "VideoPlay(\"V\")")j",
+      "VideoLoad(\"V\",\"<SrcDir>\\broken.avi\")", "broken = CBK_Error", "VideoStop(\"V\")",
+      "VideoPlay(\"V\")")j",
                                 {300}, 400);
   EXPECT_EQ(Number(run, "made"), 1);
   EXPECT_EQ(Count(run, "missing"), 0);
