@@ -33,6 +33,14 @@ constexpr uint32_t kWarningIcon = 0x30;
 constexpr const char* kNoSpeechEngine =
     "You don't have Text-to-Speech engine Installed.\nThe TTS features will be disabled.";
 
+struct NotifyName {
+  int32_t code;
+  const char* name;
+};
+constexpr NotifyName kNotifyNames[] = {{media::kMciNotifySuccessful, "successful"},
+                                       {media::kMciNotifySuperseded, "superseded"},
+                                       {media::kMciNotifyAborted, "aborted"}};
+
 // Sound that started before media was first used is silence in the sound file, so that
 // its sample 0 stays at time 0.
 void PadWithSilence(media::WavWriter& wav, int64_t toFrame) {
@@ -83,10 +91,19 @@ media::MciLayer* MediaHost::mci() {
     engine_->service();
     return goOn;
   };
+  callbacks.notify = [this](const std::string& alias, int32_t code) {
+    Message completion;
+    completion.id = MM_MCINOTIFY;
+    completion.wParam = code;
+    completion.text = alias;
+    ctx_.loop.post(std::move(completion));
+  };
   callbacks.resolvePath = [this](const std::string& path) { return ctx_.app.resolve(path).value_or(std::string()); };
   mci_ = std::make_unique<media::MciLayer>(*engine_, std::move(callbacks));
   return mci_.get();
 }
+
+media::MediaEngine* MediaHost::engine() { return mci() ? engine_.get() : nullptr; }
 
 void MediaHost::traceCommand(std::string_view object, std::string_view command) {
   ctx_.services.trace.record("media", {{"object", object}, {"command", command}});
@@ -175,13 +192,21 @@ void MediaHost::tellNoSpeech() {
 
 void MediaHost::onTimer() {
   if (engine_) engine_->service();
+  if (mci_) mci_->tick();
   if (speech_) speech_->tick();
   follow();
+}
+
+void MediaHost::notified(const std::string& alias, int32_t code) {
+  const auto it = std::find_if(std::begin(kNotifyNames), std::end(kNotifyNames),
+                               [&](const NotifyName& n) { return n.code == code; });
+  traceCommand(alias, std::string("notify ") + (it != std::end(kNotifyNames) ? it->name : "failure"));
 }
 
 void MediaHost::follow() {
   bool moving = speech_ && speech_->speaking();
   if (mci_) {
+    moving = moving || mci_->notifyPending();
     for (const std::string& alias : mci_->aliases()) {
       const std::optional<media::MciVideoView> view = mci_->view(alias);
       if (!view || !view->shown || view->parent != kPlayerWindowHandle) continue;
@@ -199,20 +224,20 @@ void MediaHost::follow() {
 
 void MediaHost::paintOver(Canvas& canvas) {
   if (!mci_) return;
+  std::map<std::string, ShownPicture> kept;
   for (const std::string& alias : mci_->aliases()) {
     const std::optional<media::MciVideoView> view = mci_->view(alias);
     if (!view || !view->shown || view->parent != kPlayerWindowHandle || !view->frame) continue;
-    const Surface32& frame = *view->frame;
-    std::optional<PixelBuffer> picture = PixelBuffer::Make(frame.width, frame.height);
-    if (!picture) continue;
-    for (size_t i = 0; i < frame.pixels.size(); ++i) {
-      const uint32_t p = frame.pixels[i];
-      picture->rgb[i * 3] = uint8_t(p >> 16);
-      picture->rgb[i * 3 + 1] = uint8_t(p >> 8);
-      picture->rgb[i * 3 + 2] = uint8_t(p);
+    // Converted once for each new picture, however often it is painted.
+    ShownPicture shown = pictures_[alias];
+    if (shown.frame != view->frame) {
+      std::optional<PixelBuffer> picture = PixelsFromSurface(*view->frame);
+      shown = {view->frame, picture ? std::make_shared<const PixelBuffer>(std::move(*picture)) : nullptr};
     }
-    canvas.stretchPixels(*picture, view->rect);
+    if (shown.picture) canvas.stretchPixels(*shown.picture, view->rect);
+    kept.emplace(alias, std::move(shown));
   }
+  pictures_ = std::move(kept);
 }
 
 void MediaHost::startObject(Page&, PageObject& object) {

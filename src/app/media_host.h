@@ -4,12 +4,14 @@
 // no decoder. It sends MCICommand strings and runs the MCI objects of the pages: opened
 // and played as their page starts, closed when it is left.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "app/page_participant.h"
+#include "base/pixels.h"
 
 namespace ksx {
 
@@ -41,6 +43,10 @@ class MediaHost final : public PageParticipant {
   std::string send(std::string_view command);
   // "play", "pause", "stop" or "close" (any case) on an MCI object; other words only open it.
   void operate(PageObject& object, std::string_view word);
+  // A `media` trace line: a command reached an object (empty: the command interpreter).
+  void traceCommand(std::string_view object, std::string_view command);
+  // The media engine, made on first use; null when media cannot be played here.
+  media::MediaEngine* engine();
   // Mixes up to the clock: a headless run calls it before its sound file is finished.
   void catchUp();
 
@@ -54,6 +60,8 @@ class MediaHost final : public PageParticipant {
   // Says so when speech cannot work here (the media module does not load or not speak).
   void checkSpeech();
   void onTimer();
+  // A device's posted notify completion arrived.
+  void notified(const std::string& alias, int32_t code);
 
   // PageParticipant
   void startObject(Page&, PageObject& object) override;
@@ -65,7 +73,6 @@ class MediaHost final : public PageParticipant {
  private:
   // Null when the media module cannot be loaded.
   media::MciLayer* mci();
-  void traceCommand(std::string_view object, std::string_view command);
   void tellNoSpeech();
   // Keeps the media timer running while it has something to move, and marks the shown
   // videos for repainting.
@@ -79,6 +86,12 @@ class MediaHost final : public PageParticipant {
   bool loadFailed_ = false;
   bool speechDisabled_ = false;
   bool timerOn_ = false;
+  // The last picture of each shown video and its conversion for painting.
+  struct ShownPicture {
+    std::shared_ptr<const Surface32> frame;
+    std::shared_ptr<const PixelBuffer> picture;
+  };
+  std::map<std::string, ShownPicture> pictures_;
   // MCI objects whose device is open under their name.
   std::set<const PageObject*> open_;
 };

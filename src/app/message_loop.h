@@ -30,6 +30,8 @@ inline constexpr uint32_t PM_DELETEATOM = 0x8C9;
 inline constexpr uint32_t PM_DELETEOBJECT = 0x8CA;
 inline constexpr uint32_t PM_DEFERREDMOVE = 0x914;
 inline constexpr uint32_t PM_REDRAWBORDER = 0x916;
+// A media device's notify completion: `text` the device alias, wParam the code.
+inline constexpr uint32_t MM_MCINOTIFY = 0x3B9;
 
 struct Message {
   uint32_t id = 0;

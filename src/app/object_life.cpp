@@ -10,6 +10,7 @@
 #include "app/page_timers.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
+#include "app/video_host.h"
 #include "app/window_interaction.h"
 #include "base/ansi.h"
 #include "base/numbers.h"
@@ -99,6 +100,9 @@ void ReleaseLinkedImage(PlayerContext&, PageObject& object) {
   if (image.linked() == 1) image.source().reset();
 }
 
+// A page that is left closes its videos, whatever they were doing.
+void CloseVideo(PlayerContext& p, PageObject& video) { p.videos.close(video); }
+
 // A text a script gave the box feeds its bound variables.
 void UpdateEditBox(PlayerContext& p, PageObject& box, const std::string& text) {
   p.interaction.editTextChanged(box);
@@ -122,7 +126,7 @@ constexpr KindTable<ObjectLife> kLives({
     {ObjectKind::Circle, {}},
     {ObjectKind::Group, {}},
     {ObjectKind::TextBTN, {}},
-    {ObjectKind::Video, {}},
+    {ObjectKind::Video, {nullptr, CloseVideo}},
     {ObjectKind::Polygon, {}},
     {ObjectKind::Metafile, {}},
     {ObjectKind::Paragraph, {nullptr, nullptr, false, RepeatParagraph, ResetParagraph}},

@@ -45,6 +45,8 @@ class PageChange final : public PageHost {
   void enterPage(int64_t delayMs);
   // Timer 105: the waiting enter script runs once the window shows.
   void enterScriptTick();
+  // A system variable's value shown as the caption of the object of its name, if any.
+  void showInObject(std::string_view name, const std::string& text);
   // A new document replaced the pages: its first page is traced as entered.
   void documentReplaced() { tracedPage_ = nullptr; }
 
@@ -69,7 +71,6 @@ class PageChange final : public PageHost {
   void resetPage(Page& page);
   void startObject(Page& page, PageObject& object);
   void reportUnsupportedKinds(const Page& page);
-  void showInObject(std::string_view name, const std::string& text);
 
   PlayerContext& p_;
   const Page* tracedPage_ = nullptr;

@@ -41,6 +41,9 @@ std::span<const PlayerCommandRow> SystemCommands();
 std::span<const PlayerCommandRow> MediaCommands();
 // InstallTTS, InitTTS, Say, SpeakText, StopTTS, PauseTTS, ResumeTTS, PitchTTS, SpeedTTS.
 std::span<const PlayerCommandRow> SpeechCommands();
+// VideoLoad, VideoPlay, VideoPause, VideoStop, VideoClose, VideoRewind, VideoSpeed,
+// VideoScale, VideoParam.
+std::span<const PlayerCommandRow> VideoCommands();
 // PrintPage, PrintRect, PrintText.
 std::span<const PlayerCommandRow> PrintCommands();
 // Registers ScrollImageView, ZoomImageView, ResizeImage, RotateImageTo, RotateImageRel,

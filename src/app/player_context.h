@@ -20,6 +20,7 @@ class ProjectSession;
 class ScriptBridge;
 class ScriptEngine;
 class VariableStore;
+class VideoHost;
 class WindowInteraction;
 class WindowPlacement;
 struct Document;
@@ -41,6 +42,7 @@ struct PlayerContext {
   WindowInteraction& interaction;
   PageParticipants& participants;  // in the order they are told of page events
   MediaHost& media;
+  VideoHost& videos;
   PrintService& printing;
 };
 

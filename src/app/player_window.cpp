@@ -31,7 +31,7 @@ PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop
       s_(services),
       ctx_{loop,      app,          services,     fonts_,   doc_,        engine_,      evaluator_.variables(),
            scripts_,  pageChange_,  timers_,      session_, placement_, interaction_, participants_, media_,
-           printing_},
+           videos_,   printing_},
       printing_(services.dialogs, fonts_, services.printing) {
   loop_.setSink(this);
   evaluator_.setOwner(&scripts_);
@@ -70,6 +70,12 @@ void PlayerWindow::onMessage(Message m) {
       break;
     case PM_DELETEOBJECT:
       session_.deleteObjectNow(m);
+      break;
+    case PM_VIDEOEVENT:
+      videos_.onEvent(m);
+      break;
+    case MM_MCINOTIFY:
+      media_.notified(m.text, int32_t(m.wParam));
       break;
     default:
       break;
@@ -119,6 +125,7 @@ void PlayerWindow::onTimer(int32_t id) {
   if (id == kTimerBubble) return interaction_.onBubbleTimer();
   if (id == kTimerTransition) return transitions_.onTimer();
   if (id == kTimerMedia) return media_.onTimer();
+  if (id == kTimerVideoFrames) return videos_.onFrameTimer();
   timers_.onTimer(id);
 }
 

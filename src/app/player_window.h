@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/media_host.h"
+#include "app/video_host.h"
 #include "app/message_loop.h"
 #include "app/page_change.h"
 #include "app/page_effects.h"
@@ -75,6 +76,7 @@ class PlayerWindow final : public MessageSink {
   WindowPlacement placement_{ctx_};
   WindowInteraction interaction_{ctx_};
   MediaHost media_{ctx_};
+  VideoHost videos_{ctx_};
   PageEffects effects_{ctx_};
   PageTransitions transitions_{ctx_};
   PrintService printing_;

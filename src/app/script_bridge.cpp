@@ -13,6 +13,7 @@
 #include "app/player_services.h"
 #include "app/project_session.h"
 #include "app/system_facts.h"
+#include "app/video_host.h"
 #include "app/window_interaction.h"
 #include "app/window_metrics.h"
 #include "base/file_access.h"
@@ -219,6 +220,11 @@ double ScriptBridge::windowMetric(WindowMetric metric) {
 double ScriptBridge::objectMetric(ObjectMetric metric, std::string_view objectName) {
   const PageObject* object = p_.engine.findObject(objectName, true);
   return object ? ObjectMetricValue(*object, metric) : 0;
+}
+
+double ScriptBridge::videoParam(std::string_view objectName, std::string_view param) {
+  const PageObject* object = p_.engine.findObject(objectName, true);
+  return object ? p_.videos.param(*object, param) : 0;
 }
 
 std::optional<SystemVersion> ScriptBridge::systemVersion() { return kReportedSystemVersion; }

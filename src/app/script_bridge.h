@@ -78,6 +78,7 @@ class ScriptBridge final : public ScriptHost {
   std::string currentObject() override;
   double windowMetric(WindowMetric metric) override;
   double objectMetric(ObjectMetric metric, std::string_view objectName) override;
+  double videoParam(std::string_view objectName, std::string_view param) override;
   std::optional<SystemVersion> systemVersion() override;
   std::optional<MemoryStatus> physicalMemory() override;
   // The machine is asked on first use: the speed takes a 50 ms busy wait.

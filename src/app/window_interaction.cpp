@@ -12,6 +12,7 @@
 #include "app/player_services.h"
 #include "app/project_session.h"
 #include "app/script_bridge.h"
+#include "app/video_host.h"
 #include "app/window_placement.h"
 #include "document/document.h"
 #include "document/object_operations.h"
@@ -123,7 +124,24 @@ void WindowInteraction::setHidden(Page& page, PageObject& object, bool hidden) {
 void WindowInteraction::startFadeTimer(int32_t timerId) { p_.loop.setTimer(timerId, 100); }
 void WindowInteraction::startParagraphRepeat() { p_.loop.setTimer(200, 200); }
 
-void WindowInteraction::videoPress(PageObject&, VideoPress) { p_.scripts.unsupported("video press action"); }
+void WindowInteraction::videoPress(PageObject& video, VideoPress action) {
+  VideoHost& videos = p_.videos;
+  switch (action) {
+    case VideoPress::Play:
+      return videos.play(video);
+    case VideoPress::Stop:
+      return videos.stop(video);
+    case VideoPress::Pause:
+      return videos.pause(video);
+    case VideoPress::StepForward:
+    case VideoPress::StepBack:
+      return videos.step(video, action == VideoPress::StepForward);
+    case VideoPress::Faster:
+      return videos.setRate(video, videos.rate(video) * 2);
+    case VideoPress::Slower:
+      return videos.setRate(video, videos.rate(video) / 2);
+  }
+}
 
 void WindowInteraction::changePage(PageStep step, Point pointer, uint32_t buttons) {
   p_.pageChange.changePage(int32_t(step), {}, pointer, buttons);

@@ -35,4 +35,16 @@ std::optional<PixelBuffer> PixelBuffer::Make(int64_t width, int64_t height) {
   return p;
 }
 
+std::optional<PixelBuffer> PixelsFromSurface(const Surface32& surface) {
+  std::optional<PixelBuffer> picture = PixelBuffer::Make(surface.width, surface.height);
+  if (!picture || surface.pixels.size() * 3 != picture->rgb.size()) return std::nullopt;
+  for (size_t i = 0; i < surface.pixels.size(); ++i) {
+    const uint32_t p = surface.pixels[i];
+    picture->rgb[i * 3] = uint8_t(p >> 16);
+    picture->rgb[i * 3 + 1] = uint8_t(p >> 8);
+    picture->rgb[i * 3 + 2] = uint8_t(p);
+  }
+  return picture;
+}
+
 }  // namespace ksx

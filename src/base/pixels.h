@@ -49,4 +49,7 @@ struct Surface32 {
   std::vector<uint32_t> pixels;  // 0xXXRRGGBB: in memory the bytes blue, green, red, spare
 };
 
+// A surface as a 24-bit picture; none when the size is refused.
+std::optional<PixelBuffer> PixelsFromSurface(const Surface32& surface);
+
 }  // namespace ksx

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/geometry.h"
+#include "base/pixels.h"
 
 namespace ksx {
 
@@ -67,6 +68,8 @@ struct ObjectRuntime {
   std::shared_ptr<EditState> edit;                // made on first draw
   std::shared_ptr<EffectRenderer> effect;         // made on first draw, never rebuilt
   FadeState fade;
+  // What a `Video`'s window shows while it stands over the object; null: the still shows.
+  std::shared_ptr<const PixelBuffer> videoPicture;
 
   ObjectRuntime() = default;
   ObjectRuntime(const ObjectRuntime& o) { *this = o; }
@@ -81,6 +84,7 @@ struct ObjectRuntime {
     fade = o.fade;
     edit = nullptr;  // a copy edits afresh from its caption
     effect = nullptr;  // and animates afresh from its fields
+    videoPicture = nullptr;  // and has no video window
     return *this;
   }
   ObjectRuntime(ObjectRuntime&&) = default;

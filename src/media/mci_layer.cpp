@@ -594,4 +594,8 @@ void MciLayer::tick() {
     if (Device* d = find(alias)) endNotify(*d, kMciNotifySuccessful);
 }
 
+bool MciLayer::notifyPending() const {
+  return std::any_of(devices_.begin(), devices_.end(), [](const auto& d) { return d->notifyPending; });
+}
+
 }  // namespace ksx::media

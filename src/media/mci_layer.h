@@ -83,6 +83,8 @@ class MciLayer {
 
   // Reports ended plays to their notify callbacks; call as time moves.
   void tick();
+  // Whether a play's notify still waits for its end (someone must keep calling tick).
+  bool notifyPending() const;
   void closeAll();
 
   bool isOpen(std::string_view alias) const;

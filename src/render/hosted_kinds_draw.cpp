@@ -45,10 +45,14 @@ void DrawAppWindow(DrawContext& context, PageObject& object) {
   WriteCentred(context, r.inflate(-2), "Open");
 }
 
-void DrawVideoStill(DrawContext& context, PageObject& object) {
+void DrawVideo(DrawContext& context, PageObject& object) {
+  const Rect r = VisualRect(object);
+  if (object.run.videoPicture) {
+    context.canvas.stretchPixels(*object.run.videoPicture, r);
+    return;
+  }
   const VideoFields video{object};
   if (!video.still() || video.still()->pixels.empty()) return;
-  const Rect r = VisualRect(object);
   DrawObjectPicture(context.canvas, object, video.still()->pixels, {r.left, r.top});
 }
 

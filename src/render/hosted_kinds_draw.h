@@ -10,7 +10,7 @@ namespace ksx {
 void DrawPlugIn(DrawContext& context, PageObject& object);
 // The button-face area an external program's window is placed over.
 void DrawAppWindow(DrawContext& context, PageObject& object);
-// A video's still picture, drawn while no video shows in its place.
-void DrawVideoStill(DrawContext& context, PageObject& object);
+// A video: the picture of its window while it stands there, else its still picture.
+void DrawVideo(DrawContext& context, PageObject& object);
 
 }  // namespace ksx

@@ -31,7 +31,7 @@ constexpr KindTable<DrawFunction> kRoutines({
     {ObjectKind::Circle, DrawCircle},
     {ObjectKind::Group, DrawNothing},
     {ObjectKind::TextBTN, DrawTextButton},
-    {ObjectKind::Video, DrawVideoStill},
+    {ObjectKind::Video, DrawVideo},
     {ObjectKind::Polygon, DrawPolygon},
     {ObjectKind::Metafile, DrawMetafile},
     {ObjectKind::Paragraph, DrawParagraph},

@@ -1,6 +1,7 @@
 #include "script/support.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 // tables works; a change that builds one of these takes it off its list.
 
 constexpr ObjectKind kKindsNotYet[] = {
-    ObjectKind::Video,     ObjectKind::Panorama, ObjectKind::PlugIn,
+    ObjectKind::Panorama, ObjectKind::PlugIn,
     ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,    ObjectKind::ListBox,
 };
 
@@ -28,16 +29,16 @@ constexpr std::string_view kCommandsNotYet[] = {
     // hosted views and media
     "Browser", "Flash", "FlashSetVar", "FlashGetVar", "FlashSetFrame", "FlashGetFrame", "FlashGetProp",
     "ListBoxAddItem", "ListBoxDeleteItem", "ListBoxSortItems", "ListBoxSelectItem", "ListBoxDeselectItem",
-    "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam", "VideoLoad", "VideoPlay",
-    "VideoPause", "VideoStop", "VideoRewind", "VideoClose", "VideoSpeed", "VideoScale", "VideoParam",
+    "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam",
     "ViewImage", "PluginSet", "PluginGet", "PluginRun",
     // cells, object and project settings, objects made by scripts
     "MatrixSet", "MatrixGet", "SetObjectParam", "SetProjectParam", "CreateCircle", "CreateHotSpot", "CreateLine",
     "CreateLineAB", "CreateParagraph", "CreateRectangle", "CreateScript", "CreateText", "CreateTextButton",
 };
 
-// The video object.
-constexpr std::string_view kFunctionsNotYet[] = {"getvideoparam"};
+// Every expression function is built; a function added later and not done yet is
+// listed here.
+constexpr std::array<std::string_view, 0> kFunctionsNotYet{};
 
 // Page transitions by effect number, from 1.
 constexpr std::string_view kTransitions[] = {
@@ -47,8 +48,7 @@ constexpr std::string_view kTransitions[] = {
 };
 constexpr int32_t kTransitionsNotYet[] = {18};
 
-template <typename T, size_t N>
-bool Listed(const T (&list)[N], const auto& value) {
+bool Listed(const auto& list, const auto& value) {
   return std::find(std::begin(list), std::end(list), value) != std::end(list);
 }
 

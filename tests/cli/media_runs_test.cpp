@@ -111,6 +111,37 @@ TEST(MediaRuns, MciCommandPlaysATimedToneAndRepliesInMciResult) {
   EXPECT_EQ(run.media[2]["object"], "");
 }
 
+// A notify's completion is posted when its play ends, is superseded by another notify,
+// or is cut short; "wait" returns only once the play ended.
+TEST(MediaRuns, NotifyPostsEachPlaysCompletionAndWaitReturnsAtTheEnd) {
+  const fs::path dir = test::ScratchFolder("media");
+  WriteTone(dir / "tone.wav", 300);
+  const MediaRun run = Play(dir, R"j({"pages": [{"name": "A", "enterScript": {"source": [
+      "MCICommand(\"open <SrcDir>\\tone.wav alias a\")", "MCICommand(\"open <SrcDir>\\tone.wav alias b\")",
+      "MCICommand(\"play a notify\")", "MCICommand(\"play a from 0 notify\")",
+      "MCICommand(\"play b notify\")", "MCICommand(\"stop b\")",
+      "Pause(\"500\")",
+      "MCICommand(\"play b from 0 wait\")", "MCICommand(\"status b mode\")", "mode = MCIResult"]}}]})j",
+                       1200);
+  std::vector<std::string> notes;
+  int64_t endedAt = -1, waitedUntil = -1;
+  for (const Json& line : run.media) {
+    const std::string command = line["command"];
+    if (command.starts_with("notify")) notes.push_back(line["object"].get<std::string>() + " " + command);
+    if (command == "notify successful") endedAt = line["t"];
+    if (command == "status b mode") waitedUntil = line["t"];
+  }
+  EXPECT_EQ(notes, (std::vector<std::string>{"a notify superseded", "b notify aborted", "a notify successful"}));
+  EXPECT_GE(endedAt, 300);
+  EXPECT_LE(endedAt, 350) << "the media timer looks at the device often";
+  EXPECT_GE(waitedUntil, 800);
+  EXPECT_EQ(Number(run, "mode"), -1) << "stopped at its end";
+  EXPECT_TRUE(Holds(run, 0, 299, true));
+  EXPECT_TRUE(Holds(run, 301, 499, false));
+  EXPECT_TRUE(Holds(run, 501, 799, true));
+  EXPECT_TRUE(Holds(run, 801, 1200, false));
+}
+
 TEST(MediaRuns, AnMciObjectPlaysWithItsPageAndClosesWhenItIsLeft) {
   const fs::path dir = test::ScratchFolder("media");
   WriteTone(dir / "Tone.WAV", 2000);

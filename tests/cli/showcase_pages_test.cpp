@@ -53,6 +53,8 @@ const Page kPages[] = {
     {"Menu", {{5, 5, 0xF4F6FB}, {65, 125, 0xF4F6FB}, {162, 302, 0xF4F6FB}, {61, 291, 0x1E3A8A}, kNextFace}},
     {"Slides", {{5, 5, 0xFFFFFF}, {210, 90, 0xF2F2F2}, {221, 101, 0x86CDEB}, {275, 315, 0xC0C0C0}, kNextFace}},
     {"Form", {{5, 5, 0xF7F9F9}, {215, 245, 0xC0C0C0}, kNextFace}},
+    // The clip's still picture stands where it plays until Play is pressed.
+    {"Media", {{5, 5, 0xEEF4F8}, {65, 260, 0xC0C0C0}, {61, 101, 0x010000}, kNextFace}},
 };
 
 void PrintTo(const Page& page, std::ostream* out) { *out << page.name; }

@@ -194,6 +194,17 @@ const ShowcaseRun kRuns[] = {
       {"end.json", R"({"name": "password$", "number": 1e-99, "text": "secret"})"},
       {"end.json", R"({"name": "greeting$", "number": 1e-99, "text": "Hello Ada, you are 36."})"}},
      {{"typed.png", 60, 290, 600, 318, 0x145A32, false}, {"end.png", 60, 290, 600, 318, 0x145A32}}},
+
+    {"MediaPlaysTheClipChimesAndShowsThePosition", "Media", 1600,
+     R"(# Play shows the clip in its place and the read-out follows it; the chime is a media command.
+300 click 90 269
+400 click 440 115
+)",
+     {PageLine(0, "Media"), R"({"t":400,"ev":"media","object":"Chime","command":"open"})",
+      R"({"t":400,"ev":"media","object":"","command":"play Chime from 0"})"},
+     {{"end.json", R"({"name": "CBK_VTime", "number": 1e-99, "text": "00:01"})"},
+      {"end.json", R"({"name": "CBK_VName", "number": 1e-99, "text": "clip"})"}},
+     {{"end.png", 140, 296, 252, 316, 0x145A32}}},
 };
 
 void PrintTo(const ShowcaseRun& run, std::ostream* out) { *out << run.name; }

@@ -57,26 +57,25 @@ double Number(const Outcome& outcome, const std::string& name) {
 }
 
 // Every kind this player does not build yet, some hidden, one twice, one on the master
-// layer; a transition out of A, a function and a command not done yet, twice each.
+// layer; a transition out of A and a command not done yet, twice each.
 constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight": 60}, "pages": [
     {"name": "A", "transitionEffect": 18,
-     "enterScript": {"source": ["p = getvideoparam(Clip, time)", "p = getvideoparam(Clip, time)", "VideoPlay(\"Clip\")", "VideoPlay(\"Clip\")",
+     "enterScript": {"source": ["PluginRun(\"Plug\",\"go\")",
+                                "PluginRun(\"Plug\",\"go\")",
                                 "NextPage()"]},
      "objects": [
-       {"kind": "Video", "name": "Clip", "rect": [0, 0, 10, 10]},
        {"kind": "Panorama", "name": "Pano", "rect": [10, 0, 20, 10], "hidden": 1, "initiallyHidden": 1},
        {"kind": "PlugIn", "name": "Plug", "rect": [30, 0, 40, 10], "caption": "x.dll"},
        {"kind": "AppWindow", "name": "App", "rect": [50, 0, 60, 10], "hidden": 1, "initiallyHidden": 1},
        {"kind": "HtmlView", "name": "Web", "rect": [60, 0, 70, 10]},
-       {"kind": "ListBox", "name": "List", "rect": [70, 0, 80, 10]},
-       {"kind": "Video", "name": "Clip2", "rect": [80, 0, 90, 10]}]},
-    {"name": "B", "objects": [{"kind": "Video", "name": "Again", "rect": [0, 0, 10, 10]}]}],
+       {"kind": "ListBox", "name": "List", "rect": [70, 0, 80, 10]}]},
+    {"name": "B", "objects": [{"kind": "ListBox", "name": "Again", "rect": [0, 0, 10, 10]}]}],
   "masterLayer": {"objects": [{"kind": "Flash", "name": "Movie", "rect": [0, 50, 10, 60]}]}})j";
 
 const std::vector<std::string> kUnbuiltNames = {
-    "object kind Flash",     "object kind Video",     "object kind Panorama",
-    "object kind PlugIn",    "object kind AppWindow", "object kind HtmlView",
-    "object kind ListBox",   "function getvideoparam",     "VideoPlay",            "transition 18"};
+    "object kind Flash",     "object kind Panorama",  "object kind PlugIn",
+    "object kind AppWindow", "object kind HtmlView",  "object kind ListBox",
+    "PluginRun",             "transition 18"};
 
 TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const fs::path dir = test::ScratchFolder("support");
@@ -89,9 +88,9 @@ TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const test::ProgramRun scan = test::RunProgram(kTool, {"scan", "doc.ksd"}, dir);
   ASSERT_EQ(scan.status, 0) << scan.err;
   EXPECT_EQ(Json::parse(scan.out)["unsupported"],
-            (Json{"object kind Video", "object kind Panorama", "object kind PlugIn",
-                  "object kind AppWindow", "object kind HtmlView", "object kind Flash",
-                  "object kind ListBox", "VideoPlay", "function getvideoparam", "transition 18"}));
+            (Json{"object kind Panorama", "object kind PlugIn", "object kind AppWindow",
+                  "object kind HtmlView", "object kind Flash", "object kind ListBox", "PluginRun",
+                  "transition 18"}));
 }
 
 // Beside the same document without them, nothing differs: no trace line, no variable.

@@ -32,18 +32,19 @@ TEST(Support, LookupsFollowTheRegistryAndRefuseWhatNoTableKnows) {
   const Case cases[] = {
       {"kind Text", ObjectKindSupported(ObjectKind::Text), true},
       {"kind Image", ObjectKindSupported(ObjectKind::Image), true},
-      {"kind Video", ObjectKindSupported(ObjectKind::Video), false},
+      {"kind Video", ObjectKindSupported(ObjectKind::Video), true},
       {"kind ListBox", ObjectKindSupported(ObjectKind::ListBox), false},
       {"kind 26", ObjectKindSupported(ObjectKind(26)), false},
       {"kind 0", ObjectKindSupported(ObjectKind::None), false},
       {"ReplaceImage", CommandSupported(73), true},
       {"CDPlay", CommandSupported(20), true},
-      {"VideoPlay", CommandSupported(3), false},
+      {"VideoPlay", CommandSupported(3), true},
+      {"PluginRun", CommandSupported(78), false},
       {"command 300", CommandSupported(300), false},
       {"winver", FunctionSupported("WinVer"), true},
       {"proctype", FunctionSupported("PROCTYPE"), true},
       {"procfreq", FunctionSupported("procfreq"), true},
-      {"getvideoparam", FunctionSupported("getvideoparam"), false},
+      {"getvideoparam", FunctionSupported("getvideoparam"), true},
       {"no such function", FunctionSupported("frobnicate"), false},
       {"transition 0", TransitionSupported(0), false},
       {"transition 12", TransitionSupported(12), true},
@@ -77,19 +78,6 @@ TEST(Support, FunctionsCalledAreFoundAsTheEvaluatorReadsNames) {
       {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(FunctionsCalled(c.text), c.called) << c.text;
-}
-
-TEST(Support, AFunctionNotDoneYetIsReportedEachTimeItRuns) {
-  ExpressionEvaluator evaluator(1);
-  TestHost host;
-  evaluator.setOwner(&host);
-  evaluator.evaluate("a$ = proctype() + winver()", EvaluationMode::Statement);
-  evaluator.evaluate("f = getvideoparam('V', 'time') + abs(-1)", EvaluationMode::Statement);
-  evaluator.evaluate("f = getvideoparam('V', 'time')", EvaluationMode::Statement);
-  EXPECT_EQ(host.unsupportedSeen,
-            (std::vector<std::string>{"function getvideoparam", "function getvideoparam"}));
-  EXPECT_EQ(evaluator.variables().getText("a$"), "Test CPU5.01.2600");
-  EXPECT_EQ(host.videoParams.size(), 2u) << "it still asks the owner";
 }
 
 }  // namespace
