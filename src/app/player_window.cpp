@@ -117,6 +117,7 @@ void PlayerWindow::onTimer(int32_t id) {
   if (id == kTimerBubble) return interaction_.onBubbleTimer();
   if (id == kTimerTransition) return transitions_.onTimer();
   if (id == kTimerMedia) return media_.onTimer();
+  if (id == kTimerPanorama) return panoramas_.onTimer();
   timers_.onTimer(id);
 }
 

@@ -11,6 +11,7 @@
 #include "app/page_effects.h"
 #include "app/page_timers.h"
 #include "app/page_transitions.h"
+#include "app/panorama_host.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
 #include "app/page_participant.h"
@@ -75,6 +76,7 @@ class PlayerWindow final : public MessageSink {
   WindowInteraction interaction_{ctx_};
   MediaHost media_{ctx_};
   PageEffects effects_{ctx_};
+  PanoramaHost panoramas_{ctx_};
   PageTransitions transitions_{ctx_};
   Surface32 client_;
 };

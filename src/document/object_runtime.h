@@ -14,6 +14,7 @@ namespace ksx {
 struct GifAnimation;  // decoded frames of an animated picture (codecs/gif_decoder.h)
 struct EditState;     // an `EditBox`'s text, caret and selection (render/edit_state.h)
 class EffectRenderer;  // an `Effect`'s animation (render/effects/effect_renderer.h)
+struct PanoramaViewer;  // a `Panorama`'s viewer window (render/panorama/panorama_draw.h)
 
 // The wrapped text of a paragraph and its scroll state.
 struct ParagraphLayout {
@@ -66,6 +67,7 @@ struct ObjectRuntime {
   std::shared_ptr<const GifAnimation> animation;  // decoded when the object is read
   std::shared_ptr<EditState> edit;                // made on first draw
   std::shared_ptr<EffectRenderer> effect;         // made on first draw, never rebuilt
+  std::shared_ptr<PanoramaViewer> panorama;       // made when its page first starts
   FadeState fade;
 
   ObjectRuntime() = default;
@@ -81,6 +83,7 @@ struct ObjectRuntime {
     fade = o.fade;
     edit = nullptr;  // a copy edits afresh from its caption
     effect = nullptr;  // and animates afresh from its fields
+    panorama = nullptr;  // and views its picture afresh
     return *this;
   }
   ObjectRuntime(ObjectRuntime&&) = default;

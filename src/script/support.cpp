@@ -15,8 +15,8 @@ namespace {
 // tables works; a change that builds one of these takes it off its list.
 
 constexpr ObjectKind kKindsNotYet[] = {
-    ObjectKind::Video,     ObjectKind::Panorama, ObjectKind::PlugIn,
-    ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,    ObjectKind::ListBox,
+    ObjectKind::Video,    ObjectKind::PlugIn, ObjectKind::AppWindow,
+    ObjectKind::HtmlView, ObjectKind::Flash,  ObjectKind::ListBox,
 };
 
 constexpr std::string_view kCommandsNotYet[] = {
