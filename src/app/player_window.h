@@ -50,6 +50,7 @@ class PlayerWindow final : public MessageSink {
   // Where later parts (transitions, media, hosted windows) plug in.
   PageParticipants& participants() { return participants_; }
   MediaHost& media() { return media_; }
+  PageTransitions& transitions() { return transitions_; }
 
   // MessageSink
   void onMessage(Message message) override;
