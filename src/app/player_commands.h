@@ -41,6 +41,8 @@ std::span<const PlayerCommandRow> SystemCommands();
 std::span<const PlayerCommandRow> MediaCommands();
 // InstallTTS, InitTTS, Say, SpeakText, StopTTS, PauseTTS, ResumeTTS, PitchTTS, SpeedTTS.
 std::span<const PlayerCommandRow> SpeechCommands();
+// ViewImage.
+std::span<const PlayerCommandRow> ViewerCommands();
 // Registers ScrollImageView, ZoomImageView, ResizeImage, RotateImageTo, RotateImageRel,
 // RestoreImage, SetImageOrigin, ImageOpacity, UseImageBkgColor, SetImageBkgColor,
 // ReplaceImage.

@@ -152,7 +152,11 @@ void ScheduleEvents(const std::vector<ScheduledEvent>& events, MessageLoop& loop
       case EventAction::Screenshot:
         loop.scheduleCall(t, [&display, &loop, e] {
           loop.paintNow();
-          if (!WritePng(display.presented(), e.text)) Fail(0, "cannot write the screenshot " + e.text);
+          // The player's other windows are written once they exist; the backdrop never does yet.
+          const Surface32* shot = e.window == ShotWindow::Client                          ? &display.presented()
+                                  : e.window == ShotWindow::Viewer && display.viewer() ? &*display.viewer()
+                                                                                        : nullptr;
+          if (shot && !WritePng(*shot, e.text)) Fail(0, "cannot write the screenshot " + e.text);
         });
         break;
       case EventAction::Vars:

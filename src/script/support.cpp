@@ -30,7 +30,7 @@ constexpr std::string_view kCommandsNotYet[] = {
     "ListBoxAddItem", "ListBoxDeleteItem", "ListBoxSortItems", "ListBoxSelectItem", "ListBoxDeselectItem",
     "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam", "VideoLoad", "VideoPlay",
     "VideoPause", "VideoStop", "VideoRewind", "VideoClose", "VideoSpeed", "VideoScale", "VideoParam",
-    "ViewImage", "PluginSet", "PluginGet", "PluginRun",
+    "PluginSet", "PluginGet", "PluginRun",
     // printing
     "PrintText", "PrintPage", "PrintRect",
     // cells, object and project settings, objects made by scripts

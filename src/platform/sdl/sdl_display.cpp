@@ -62,6 +62,7 @@ SdlDisplay::~SdlDisplay() {
   for (auto& [handle, cursor] : cursors_) SDL_FreeCursor(cursor);
   for (auto& [kind, cursor] : systemCursors_) SDL_FreeCursor(cursor);
   popup_.destroy();
+  viewer_.destroy();
   if (window_) SDL_DestroyWindow(window_);
   if (videoAcquired_) ReleaseSdlVideo();
 }
@@ -480,7 +481,7 @@ void SdlDisplay::pumpInto() {
   context.frame = currentFrame();
   context.keyMods = uint16_t(SDL_GetModState());
   for (const SDL_Event& ev : events) {
-    if (ev.type == WakeEventType()) continue;
+    if (ev.type == WakeEventType() || viewer_.take(ev)) continue;
     if (ev.type == SDL_WINDOWEVENT && ev.window.windowID == id) {
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

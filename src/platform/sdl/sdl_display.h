@@ -12,6 +12,7 @@
 
 #include "platform/display.h"
 #include "platform/sdl/sdl_popup.h"
+#include "platform/sdl/sdl_viewer.h"
 
 namespace ksx {
 
@@ -56,6 +57,7 @@ class SdlDisplay final : public Display {
   void present(const Surface32& clientArea, const Rect& dirty) override;
   void showPopup(const Surface32& picture, Point screenTopLeft) override { popup_.show(picture, screenTopLeft); }
   void hidePopup() override { popup_.hide(); }
+  void showViewer(const Surface32& clientArea, bool centred) override { viewer_.show(clientArea, centred); }
 
   bool setFullScreenMode(WindowSize size) override;
   void restoreMode() override;
@@ -114,6 +116,7 @@ class SdlDisplay final : public Display {
   std::deque<InputEvent> pending_;
   int32_t exitUndoId_ = -1;
   SdlPopup popup_;
+  SdlViewer viewer_;
 };
 
 }  // namespace ksx
