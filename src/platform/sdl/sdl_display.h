@@ -77,6 +77,7 @@ class SdlDisplay final : public Display {
   uint64_t nativeWindowId() const;
   bool isFullScreen() const { return fullScreen_.has_value(); }
   SDL_Window* popupWindow() const { return popup_.window(); }
+  SDL_Window* viewerWindow() const { return viewer_.window(); }
 
  private:
   SdlDisplay() = default;

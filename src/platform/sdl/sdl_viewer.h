@@ -20,6 +20,7 @@ class SdlViewer {
   bool take(const SDL_Event& event);
   // Before SDL's video goes away.
   void destroy();
+  SDL_Window* window() const { return window_; }
 
  private:
   void draw();
