@@ -8,6 +8,7 @@
 // registered with.
 namespace ksx {
 
+class Backdrop;
 class FontCache;
 class MediaHost;
 class MessageLoop;
@@ -40,6 +41,7 @@ struct PlayerContext {
   WindowInteraction& interaction;
   PageParticipants& participants;  // in the order they are told of page events
   MediaHost& media;
+  Backdrop& backdrop;  // the window behind the player
 };
 
 }  // namespace ksx

@@ -30,7 +30,8 @@ PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop
     : loop_(loop),
       s_(services),
       ctx_{loop,      app,          services,     fonts_,   doc_,        engine_,      evaluator_.variables(),
-           scripts_,  pageChange_,  timers_,      session_, placement_, interaction_, participants_, media_} {
+           scripts_,  pageChange_,  timers_,      session_, placement_, interaction_, participants_, media_,
+           backdrop_} {
   loop_.setSink(this);
   evaluator_.setOwner(&scripts_);
   RegisterPlayerCommands(engine_.commands(), ctx_);

@@ -5,6 +5,7 @@
 // context, and hands the window's messages, input, paints and timer ticks to them.
 #include <cstdint>
 
+#include "app/backdrop.h"
 #include "app/media_host.h"
 #include "app/message_loop.h"
 #include "app/page_change.h"
@@ -76,6 +77,7 @@ class PlayerWindow final : public MessageSink {
   WindowPlacement placement_{ctx_};
   WindowInteraction interaction_{ctx_};
   MediaHost media_{ctx_};
+  Backdrop backdrop_{ctx_};
   PageEffects effects_{ctx_};
   PanoramaHost panoramas_{ctx_};
   PageTransitions transitions_{ctx_};

@@ -152,10 +152,10 @@ void ScheduleEvents(const std::vector<ScheduledEvent>& events, MessageLoop& loop
       case EventAction::Screenshot:
         loop.scheduleCall(t, [&display, &loop, e] {
           loop.paintNow();
-          // The player's other windows are written once they exist; the backdrop never does yet.
-          const Surface32* shot = e.window == ShotWindow::Client                          ? &display.presented()
-                                  : e.window == ShotWindow::Viewer && display.viewer() ? &*display.viewer()
-                                                                                        : nullptr;
+          // The player's other windows are written once they exist.
+          const std::optional<Surface32>& other =
+              e.window == ShotWindow::Viewer ? display.viewer() : display.backdrop();
+          const Surface32* shot = e.window == ShotWindow::Client ? &display.presented() : other ? &*other : nullptr;
           if (shot && !WritePng(*shot, e.text)) Fail(0, "cannot write the screenshot " + e.text);
         });
         break;

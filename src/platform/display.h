@@ -103,6 +103,10 @@ class Display {
   // only hidden and shown again. It shows `clientArea`, centred on the screen or where it
   // was, kept on the screen; a button release in it or its close box hides it.
   virtual void showViewer(const Surface32& clientArea, bool centred) = 0;
+  // The backdrop: a window behind the player that shows `picture` over the whole screen
+  // or over the work area, never takes the mouse, and brings the player to the front
+  // when clicked. Showing it again repaints it.
+  virtual void showBackdrop(const Surface32& picture, bool fullScreen) = 0;
 
   // A full-screen display mode of that size for this window only; false when refused.
   virtual bool setFullScreenMode(WindowSize size) = 0;

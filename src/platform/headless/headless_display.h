@@ -52,6 +52,8 @@ class HeadlessDisplay final : public Display {
   void hidePopup() override { popupShown_ = false; }
   // In memory: the `screenshot FILE viewer` event writes it.
   void showViewer(const Surface32& clientArea, bool centred) override;
+  // In memory: the `screenshot FILE backdrop` event writes it.
+  void showBackdrop(const Surface32& picture, bool) override { backdrop_ = picture; }
 
   bool setFullScreenMode(WindowSize size) override;
   void restoreMode() override { fullScreen_.reset(); }
@@ -96,6 +98,8 @@ class HeadlessDisplay final : public Display {
   // The viewer's client area once it was made; none before.
   const std::optional<Surface32>& viewer() const { return viewer_; }
   bool viewerCentred() const { return viewerCentred_; }
+  // The backdrop once it was made; none before.
+  const std::optional<Surface32>& backdrop() const { return backdrop_; }
 
  private:
   WindowSize screen_;
@@ -124,6 +128,7 @@ class HeadlessDisplay final : public Display {
   bool popupShown_ = false;
   std::optional<Surface32> viewer_;
   bool viewerCentred_ = false;
+  std::optional<Surface32> backdrop_;
   std::deque<InputEvent> events_;
 };
 

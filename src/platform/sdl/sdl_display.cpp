@@ -63,6 +63,7 @@ SdlDisplay::~SdlDisplay() {
   for (auto& [kind, cursor] : systemCursors_) SDL_FreeCursor(cursor);
   popup_.destroy();
   viewer_.destroy();
+  backdrop_.destroy();
   if (window_) SDL_DestroyWindow(window_);
   if (videoAcquired_) ReleaseSdlVideo();
 }
@@ -482,6 +483,10 @@ void SdlDisplay::pumpInto() {
   context.keyMods = uint16_t(SDL_GetModState());
   for (const SDL_Event& ev : events) {
     if (ev.type == WakeEventType() || viewer_.take(ev)) continue;
+    if (const SdlBackdrop::Taken taken = backdrop_.take(ev); taken != SdlBackdrop::Taken::NotMine) {
+      if (taken == SdlBackdrop::Taken::BringPlayerForward) showState() == ShowState::Minimized ? restore() : activate();
+      continue;
+    }
     if (ev.type == SDL_WINDOWEVENT && ev.window.windowID == id) {
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

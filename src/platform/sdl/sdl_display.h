@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/sdl/sdl_backdrop.h"
 #include "platform/sdl/sdl_popup.h"
 #include "platform/sdl/sdl_viewer.h"
 
@@ -58,6 +59,7 @@ class SdlDisplay final : public Display {
   void showPopup(const Surface32& picture, Point screenTopLeft) override { popup_.show(picture, screenTopLeft); }
   void hidePopup() override { popup_.hide(); }
   void showViewer(const Surface32& clientArea, bool centred) override { viewer_.show(clientArea, centred); }
+  void showBackdrop(const Surface32& picture, bool fullScreen) override { backdrop_.show(picture, fullScreen, window_); }
 
   bool setFullScreenMode(WindowSize size) override;
   void restoreMode() override;
@@ -78,6 +80,7 @@ class SdlDisplay final : public Display {
   bool isFullScreen() const { return fullScreen_.has_value(); }
   SDL_Window* popupWindow() const { return popup_.window(); }
   SDL_Window* viewerWindow() const { return viewer_.window(); }
+  SDL_Window* backdropWindow() const { return backdrop_.window(); }
 
  private:
   SdlDisplay() = default;
@@ -118,6 +121,7 @@ class SdlDisplay final : public Display {
   int32_t exitUndoId_ = -1;
   SdlPopup popup_;
   SdlViewer viewer_;
+  SdlBackdrop backdrop_;
 };
 
 }  // namespace ksx

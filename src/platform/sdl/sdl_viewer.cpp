@@ -2,24 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/sdl/sdl_events.h"
+#include "platform/sdl/window_picture.h"
+
 namespace ksx {
-namespace {
-
-uint32_t WindowOf(const SDL_Event& e) {
-  switch (e.type) {
-    case SDL_MOUSEMOTION: return e.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return e.button.windowID;
-    case SDL_MOUSEWHEEL: return e.wheel.windowID;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: return e.key.windowID;
-    case SDL_TEXTINPUT: return e.text.windowID;
-    case SDL_WINDOWEVENT: return e.window.windowID;
-    default: return 0;
-  }
-}
-
-}  // namespace
 
 void SdlViewer::destroy() {
   if (window_) SDL_DestroyWindow(window_);
@@ -50,29 +36,17 @@ void SdlViewer::show(const Surface32& clientArea, bool centred) {
   SDL_SetWindowPosition(window_, x, y);
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
-  draw();
-}
-
-void SdlViewer::draw() {
-  SDL_Surface* target = window_ ? SDL_GetWindowSurface(window_) : nullptr;
-  if (!target) return;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(shown_.pixels.data(), shown_.width, shown_.height, 32,
-                                                           shown_.width * 4, SDL_PIXELFORMAT_RGB888);
-  if (!source) return;
-  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-  SDL_BlitSurface(source, nullptr, target, nullptr);
-  SDL_FreeSurface(source);
-  SDL_UpdateWindowSurface(window_);
+  DrawPictureIn(window_, shown_);
 }
 
 bool SdlViewer::take(const SDL_Event& e) {
-  if (!window_ || WindowOf(e) != SDL_GetWindowID(window_)) return false;
+  if (!window_ || EventWindowId(e) != SDL_GetWindowID(window_)) return false;
   const bool closed = e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE;
   if (closed || e.type == SDL_MOUSEBUTTONUP) {
     SDL_HideWindow(window_);
   } else if (e.type == SDL_WINDOWEVENT &&
              (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-    draw();
+    DrawPictureIn(window_, shown_);
   }
   return true;
 }

@@ -23,8 +23,6 @@ class SdlViewer {
   SDL_Window* window() const { return window_; }
 
  private:
-  void draw();
-
   SDL_Window* window_ = nullptr;
   Surface32 shown_;  // drawn again when the system lost it
 };
