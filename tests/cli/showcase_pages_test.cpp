@@ -53,6 +53,10 @@ const Page kPages[] = {
     {"Menu", {{5, 5, 0xF4F6FB}, {65, 125, 0xF4F6FB}, {162, 302, 0xF4F6FB}, {61, 291, 0x1E3A8A}, kNextFace}},
     {"Slides", {{5, 5, 0xFFFFFF}, {210, 90, 0xF2F2F2}, {221, 101, 0x86CDEB}, {275, 315, 0xC0C0C0}, kNextFace}},
     {"Form", {{5, 5, 0xF7F9F9}, {215, 245, 0xC0C0C0}, kNextFace}},
+    {"Transitions", {{5, 5, 0xFDF2E9}, {300, 300, 0xE67E22}, kNextFace}},
+    // The effects' first frames; the grey above and below the panorama's picture.
+    {"Effects", {{5, 5, 0x1B2631}, kNextFace}},
+    {"Panorama", {{5, 5, 0xEBF5FB}, {150, 101, 0x808080}, {305, 125, 0xC0C0C0}, kNextFace}},
 };
 
 void PrintTo(const Page& page, std::ostream* out) { *out << page.name; }
