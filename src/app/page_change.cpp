@@ -96,7 +96,11 @@ bool PageChange::showNamedPage(std::string_view name) {
   prepareTransition();
   CPageManager& pages = p_.doc.pages;
   Page* left = pages.currentPage;
-  if (!pages.GoToPageNamed(name, true, this)) return false;
+  if (!pages.GoToPageNamed(name, true, this)) {
+    // A later start of this page must not play the picture taken for this change.
+    p_.participants.each([](PageParticipant& part) { part.dropTransition(); });
+    return false;
+  }
   // Waits in progress end as they do for every other page change.
   p_.scripts.notePageChange();
   if (HoldsPage(pages, left)) resetPage(*left);

@@ -50,6 +50,8 @@ class PageParticipant {
   // to the next one. It then repaints the window itself while transitionPlaying().
   virtual bool prepareTransition(Page&) { return false; }
   virtual bool transitionPlaying() const { return false; }
+  // The page change that was prepared did not happen: what was taken for it goes.
+  virtual void dropTransition() {}
 
   virtual void tick(const PageTick&) {}
 

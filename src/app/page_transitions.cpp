@@ -4,6 +4,7 @@
 
 #include "app/message_loop.h"
 #include "app/page_picture.h"
+#include "app/player_app.h"
 #include "app/player_context.h"
 #include "render/canvas.h"
 #include "script/expression_evaluator.h"
@@ -18,7 +19,8 @@ PageTransitions::~PageTransitions() { p_.loop.killTimer(kTimerTransition); }
 bool PageTransitions::prepareTransition(Page& leaving) {
   // A change asked for while one plays cuts to the next page.
   if (transition_) return false;
-  const TransitionSettings settings = TransitionSettingsOf(leaving);
+  TransitionSettings settings = TransitionSettingsOf(leaving);
+  settings.pluginFile = p_.app.expandPath(settings.pluginFile);
   if (settings.effect < 1) {
     prepared_.reset();
     return false;
@@ -34,7 +36,9 @@ void PageTransitions::pageStarted(Page&) {
   const Surface32 newPage = PictureOfPage(p_);
   ExpressionEvaluator& evaluator = p_.engine.evaluator();
   const RandomDraw random = [&evaluator] { return evaluator.drawRandom(); };
-  transition_ = StartTransition(prepared.settings, prepared.oldPage, newPage, random).transition;
+  transition_ =
+      StartTransition(prepared.settings, prepared.oldPage, newPage, random, pluginLoader_ ? &pluginLoader_ : nullptr)
+          .transition;
   if (!transition_) return;
   startMs_ = p_.loop.now();
   p_.loop.setTimer(kTimerTransition, transition_->intervalMs());

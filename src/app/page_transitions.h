@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/page_participant.h"
 #include "base/pixels.h"
@@ -27,9 +28,13 @@ class PageTransitions final : public PageParticipant {
   ~PageTransitions() override;
 
   void onTimer();
+  // Where plug-in transitions (effect 18) come from; without one they change the page
+  // at once.
+  void setPluginLoader(TransitionPluginLoader loader) { pluginLoader_ = std::move(loader); }
 
   // PageParticipant
   bool prepareTransition(Page& leaving) override;
+  void dropTransition() override { prepared_.reset(); }
   void pageStarted(Page& page) override;
   bool transitionPlaying() const override { return transition_ != nullptr; }
   void paintOver(Canvas& canvas) override;
@@ -47,6 +52,7 @@ class PageTransitions final : public PageParticipant {
   std::optional<Prepared> prepared_;
   std::unique_ptr<Transition> transition_;
   int64_t startMs_ = 0;
+  TransitionPluginLoader pluginLoader_;
 };
 
 }  // namespace ksx

@@ -46,6 +46,8 @@ std::span<const PlayerCommandRow> SpeechCommands();
 std::span<const PlayerCommandRow> VideoCommands();
 // PrintPage, PrintRect, PrintText.
 std::span<const PlayerCommandRow> PrintCommands();
+// ViewImage.
+std::span<const PlayerCommandRow> ViewerCommands();
 // Registers ScrollImageView, ZoomImageView, ResizeImage, RotateImageTo, RotateImageRel,
 // RestoreImage, SetImageOrigin, ImageOpacity, UseImageBkgColor, SetImageBkgColor,
 // ReplaceImage.

@@ -8,6 +8,7 @@
 // registered with.
 namespace ksx {
 
+class Backdrop;
 class FontCache;
 class MediaHost;
 class MessageLoop;
@@ -44,6 +45,7 @@ struct PlayerContext {
   MediaHost& media;
   VideoHost& videos;
   PrintService& printing;
+  Backdrop& backdrop;  // the window behind the player
 };
 
 }  // namespace ksx

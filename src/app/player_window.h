@@ -5,6 +5,7 @@
 // context, and hands the window's messages, input, paints and timer ticks to them.
 #include <cstdint>
 
+#include "app/backdrop.h"
 #include "app/media_host.h"
 #include "app/video_host.h"
 #include "app/message_loop.h"
@@ -12,6 +13,7 @@
 #include "app/page_effects.h"
 #include "app/page_timers.h"
 #include "app/page_transitions.h"
+#include "app/panorama_host.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
 #include "services/printing/print_service.h"
@@ -51,6 +53,7 @@ class PlayerWindow final : public MessageSink {
   // Where later parts (transitions, media, hosted windows) plug in.
   PageParticipants& participants() { return participants_; }
   MediaHost& media() { return media_; }
+  PageTransitions& transitions() { return transitions_; }
 
   // MessageSink
   void onMessage(Message message) override;
@@ -77,7 +80,9 @@ class PlayerWindow final : public MessageSink {
   WindowInteraction interaction_{ctx_};
   MediaHost media_{ctx_};
   VideoHost videos_{ctx_};
+  Backdrop backdrop_{ctx_};
   PageEffects effects_{ctx_};
+  PanoramaHost panoramas_{ctx_};
   PageTransitions transitions_{ctx_};
   PrintService printing_;
   Surface32 client_;

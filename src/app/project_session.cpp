@@ -10,6 +10,7 @@
 #include "app/page_change.h"
 #include "app/page_timers.h"
 #include "app/player_app.h"
+#include "app/backdrop.h"
 #include "app/player_context.h"
 #include "app/page_participant.h"
 #include "app/player_services.h"
@@ -129,6 +130,7 @@ bool ProjectSession::ReadDocumentBytes(std::span<const uint8_t> bytes) {
   loadFailed_ = outcome.loadFailed;
   if (outcome.closeNow) CloseNow();
   if (outcome.requestClose) RequestClose();
+  if (!loadFailed_) p_.backdrop.documentRead();
   return !loadFailed_;
 }
 

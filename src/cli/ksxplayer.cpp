@@ -166,7 +166,14 @@ void ScheduleEvents(const std::vector<ScheduledEvent>& events, MessageLoop& loop
       case EventAction::Screenshot:
         loop.scheduleCall(t, [&display, &loop, e, &o] {
           loop.paintNow();
-          if (!WritePng(Screenshot(display, o), e.text)) Fail(0, "cannot write the screenshot " + e.text);
+          // The player's other windows are written once they exist.
+          const std::optional<Surface32>& other =
+              e.window == ShotWindow::Viewer ? display.viewer() : display.backdrop();
+          if (e.window == ShotWindow::Client) {
+            if (!WritePng(Screenshot(display, o), e.text)) Fail(0, "cannot write the screenshot " + e.text);
+          } else if (other && !WritePng(*other, e.text)) {
+            Fail(0, "cannot write the screenshot " + e.text);
+          }
         });
         break;
       case EventAction::Vars:

@@ -15,6 +15,7 @@ namespace ksx {
 struct GifAnimation;  // decoded frames of an animated picture (codecs/gif_decoder.h)
 struct EditState;     // an `EditBox`'s text, caret and selection (render/edit_state.h)
 class EffectRenderer;  // an `Effect`'s animation (render/effects/effect_renderer.h)
+struct PanoramaViewer;  // a `Panorama`'s viewer window (render/panorama/panorama_draw.h)
 
 // The wrapped text of a paragraph and its scroll state.
 struct ParagraphLayout {
@@ -67,6 +68,7 @@ struct ObjectRuntime {
   std::shared_ptr<const GifAnimation> animation;  // decoded when the object is read
   std::shared_ptr<EditState> edit;                // made on first draw
   std::shared_ptr<EffectRenderer> effect;         // made on first draw, never rebuilt
+  std::shared_ptr<PanoramaViewer> panorama;       // made when its page first starts
   FadeState fade;
   // What a `Video`'s window shows while it stands over the object; null: the still shows.
   std::shared_ptr<const PixelBuffer> videoPicture;
@@ -85,6 +87,7 @@ struct ObjectRuntime {
     edit = nullptr;  // a copy edits afresh from its caption
     effect = nullptr;  // and animates afresh from its fields
     videoPicture = nullptr;  // and has no video window
+    panorama = nullptr;  // and views its picture afresh
     return *this;
   }
   ObjectRuntime(ObjectRuntime&&) = default;

@@ -154,10 +154,42 @@ Art Magnifier() {
   });
 }
 
+// Panning: an arrow pointing right, turned for the other directions.
+const Art kPanRight = {
+    "....#......", "....##.....", "....###....", "#########..", "##########.",
+    "#########..", "....###....", "....##.....", "....#......",
+};
+
+Art Mirrored(Art art) {
+  for (std::string& row : art) {
+    row.resize(art.front().size(), '.');
+    std::reverse(row.begin(), row.end());
+  }
+  return art;
+}
+
+Art Transposed(const Art& art) {
+  Art out(art.front().size(), std::string(art.size(), '.'));
+  for (size_t y = 0; y < art.size(); ++y)
+    for (size_t x = 0; x < art[y].size(); ++x) out[x][y] = art[y][x];
+  return out;
+}
+
+// Held still while panning: a dot.
+Art Dot() {
+  return Drawn(9, [](int32_t x, int32_t y) { return std::hypot(x - 4, y - 4) < 4.2 ? '#' : '.'; });
+}
+
 }  // namespace
 
 std::optional<CursorImage> BuiltInCursor(int32_t id) {
   switch (id) {
+    case 18004: return FromArt(Dot(), {4, 4});
+    case 18020: return FromArt(Mirrored(kPanRight), {1, 4});
+    case 18021: return FromArt(kPanRight, {10, 4});
+    case 18022: return FromArt(Transposed(Mirrored(kPanRight)), {4, 1});
+    case 18023: return FromArt(Transposed(kPanRight), {4, 10});
+    case 18024: return FromArt(Overlay(kPointingHand, {"#.#", ".#.", "#.#"}, {7, 0}), {3, 0});
     case 18007: return FromArt(kPointingHand, {3, 0});
     case 18008: return FromArt(kOpenHand, {7, 8});
     case kDragCursorId: return FromArt(kClosedHand, {6, 5});

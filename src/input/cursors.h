@@ -16,9 +16,12 @@ inline constexpr int32_t kFirstProjectCursor = 12;
 inline constexpr int32_t kProjectCursorCount = 5;
 // Shown while a paragraph's scroll thumb is dragged.
 inline constexpr int32_t kDragCursorId = 18015;
+// A panorama's: held still, panning left, right, up, down, and over its link.
+inline constexpr int32_t kPanCursorIds[] = {18004, 18020, 18021, 18022, 18023, 18024};
 
-// The built-in cursor with that resource id (18007, 18008, 18015, 18026–18035); none
-// for other ids. Each is 32 × 32 pixels with its hot spot on an opaque pixel.
+// The built-in cursor with that resource id (18004, 18007, 18008, 18015, 18020–18024,
+// 18026–18035); none for other ids. Each is 32 × 32 pixels with its hot spot on an
+// opaque pixel.
 std::optional<CursorImage> BuiltInCursor(int32_t id);
 
 // The built-in resource id behind cursor number 1–17; 0 for the project cursors and

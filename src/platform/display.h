@@ -99,6 +99,15 @@ class Display {
   virtual void showPopup(const Surface32& picture, Point screenTopLeft) = 0;
   virtual void hidePopup() = 0;
 
+  // The picture viewer: a window of its own over the player, made on first use and then
+  // only hidden and shown again. It shows `clientArea`, centred on the screen or where it
+  // was, kept on the screen; a button release in it or its close box hides it.
+  virtual void showViewer(const Surface32& clientArea, bool centred) = 0;
+  // The backdrop: a window behind the player that shows `picture` over the whole screen
+  // or over the work area, never takes the mouse, and brings the player to the front
+  // when clicked. Showing it again repaints it.
+  virtual void showBackdrop(const Surface32& picture, bool fullScreen) = 0;
+
   // A full-screen display mode of that size for this window only; false when refused.
   virtual bool setFullScreenMode(WindowSize size) = 0;
   // Undoes setFullScreenMode; harmless when no mode was set.

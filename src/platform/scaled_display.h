@@ -51,6 +51,9 @@ class ScaledDisplay final : public Display {
   void present(const Surface32& clientArea, const Rect& dirty) override;
   void showPopup(const Surface32& picture, Point screenTopLeft) override;
   void hidePopup() override { inner_.hidePopup(); }
+  // The player's other windows keep their own sizes.
+  void showViewer(const Surface32& clientArea, bool centred) override { inner_.showViewer(clientArea, centred); }
+  void showBackdrop(const Surface32& picture, bool fullScreen) override { inner_.showBackdrop(picture, fullScreen); }
 
   bool setFullScreenMode(WindowSize size) override;
   void restoreMode() override;

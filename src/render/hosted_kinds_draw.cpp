@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/object_fields/video_fields.h"
+#include "render/device_font.h"
 #include "render/fonts/font_cache.h"
 #include "render/image_draw.h"
 #include "render/text_out.h"
@@ -11,15 +12,6 @@ namespace ksx {
 namespace {
 
 constexpr ColorRef kEmptyPlugIn = Rgb(255, 200, 255);
-
-// The font a fresh device context draws with.
-FontRecord DeviceFont() {
-  FontRecord font;
-  font.height = 16;
-  font.weight = 700;
-  font.faceName = "System";
-  return font;
-}
 
 void WriteCentred(DrawContext& context, const Rect& r, std::string_view text) {
   DrawText(context.canvas, context.fonts.get(DeviceFont()), r, text, kDtCenter | kDtWordBreak, 0);

@@ -16,8 +16,7 @@ namespace {
 // tables works; a change that builds one of these takes it off its list.
 
 constexpr ObjectKind kKindsNotYet[] = {
-    ObjectKind::Panorama, ObjectKind::PlugIn,
-    ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,    ObjectKind::ListBox,
+    ObjectKind::PlugIn, ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash, ObjectKind::ListBox,
 };
 
 constexpr std::string_view kCommandsNotYet[] = {
@@ -30,7 +29,7 @@ constexpr std::string_view kCommandsNotYet[] = {
     "Browser", "Flash", "FlashSetVar", "FlashGetVar", "FlashSetFrame", "FlashGetFrame", "FlashGetProp",
     "ListBoxAddItem", "ListBoxDeleteItem", "ListBoxSortItems", "ListBoxSelectItem", "ListBoxDeselectItem",
     "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam",
-    "ViewImage", "PluginSet", "PluginGet", "PluginRun",
+    "PluginSet", "PluginGet", "PluginRun",
     // cells, object and project settings, objects made by scripts
     "MatrixSet", "MatrixGet", "SetObjectParam", "SetProjectParam", "CreateCircle", "CreateHotSpot", "CreateLine",
     "CreateLineAB", "CreateParagraph", "CreateRectangle", "CreateScript", "CreateText", "CreateTextButton",

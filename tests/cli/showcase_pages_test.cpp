@@ -55,6 +55,10 @@ const Page kPages[] = {
     {"Form", {{5, 5, 0xF7F9F9}, {215, 245, 0xC0C0C0}, kNextFace}},
     // The clip's still picture stands where it plays until Play is pressed.
     {"Media", {{5, 5, 0xEEF4F8}, {65, 260, 0xC0C0C0}, {61, 101, 0x010000}, kNextFace}},
+    {"Transitions", {{5, 5, 0xFDF2E9}, {300, 300, 0xE67E22}, kNextFace}},
+    // The effects' first frames; the grey above and below the panorama's picture.
+    {"Effects", {{5, 5, 0x1B2631}, kNextFace}},
+    {"Panorama", {{5, 5, 0xEBF5FB}, {150, 101, 0x808080}, {305, 125, 0xC0C0C0}, kNextFace}},
 };
 
 void PrintTo(const Page& page, std::ostream* out) { *out << page.name; }

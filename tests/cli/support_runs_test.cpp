@@ -64,7 +64,6 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
                                 "PluginRun(\"Plug\",\"go\")",
                                 "NextPage()"]},
      "objects": [
-       {"kind": "Panorama", "name": "Pano", "rect": [10, 0, 20, 10], "hidden": 1, "initiallyHidden": 1},
        {"kind": "PlugIn", "name": "Plug", "rect": [30, 0, 40, 10], "caption": "x.dll"},
        {"kind": "AppWindow", "name": "App", "rect": [50, 0, 60, 10], "hidden": 1, "initiallyHidden": 1},
        {"kind": "HtmlView", "name": "Web", "rect": [60, 0, 70, 10]},
@@ -73,9 +72,8 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
   "masterLayer": {"objects": [{"kind": "Flash", "name": "Movie", "rect": [0, 50, 10, 60]}]}})j";
 
 const std::vector<std::string> kUnbuiltNames = {
-    "object kind Flash",     "object kind Panorama",  "object kind PlugIn",
-    "object kind AppWindow", "object kind HtmlView",  "object kind ListBox",
-    "PluginRun",             "transition 18"};
+    "object kind Flash",     "object kind PlugIn",   "object kind AppWindow", "object kind HtmlView",
+    "object kind ListBox",   "PluginRun",            "transition 18"};
 
 TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const fs::path dir = test::ScratchFolder("support");
@@ -88,9 +86,8 @@ TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const test::ProgramRun scan = test::RunProgram(kTool, {"scan", "doc.ksd"}, dir);
   ASSERT_EQ(scan.status, 0) << scan.err;
   EXPECT_EQ(Json::parse(scan.out)["unsupported"],
-            (Json{"object kind Panorama", "object kind PlugIn", "object kind AppWindow",
-                  "object kind HtmlView", "object kind Flash", "object kind ListBox", "PluginRun",
-                  "transition 18"}));
+            (Json{"object kind PlugIn", "object kind AppWindow", "object kind HtmlView", "object kind Flash",
+                  "object kind ListBox", "PluginRun", "transition 18"}));
 }
 
 // Beside the same document without them, nothing differs: no trace line, no variable.

@@ -248,13 +248,13 @@ TEST(TransitionRun, HugeNegativeDurationsStepInSixtyFourBits) {
 TEST(TransitionStart, OnlyEffectsOneToEighteenAnimate) {
   const Surface32 a = test::OldPage(8, 8), b = test::NewPage(8, 8), wide = test::NewPage(9, 8);
   for (const int32_t effect : {0, -1, 19, 1000}) {
-    TransitionSettings s{effect, 500, {}, 0};
+    TransitionSettings s{effect, 500, {}, 0, {}};
     const TransitionStart start = StartTransition(s, a, b, test::Draws());
     EXPECT_FALSE(start.transition) << effect;
     EXPECT_FALSE(start.unsupported) << effect;
   }
-  EXPECT_FALSE(StartTransition({2, 500, {}, 0}, a, wide, test::Draws()).transition);
-  EXPECT_FALSE(StartTransition({2, 500, {}, 0}, Surface32{}, Surface32{}, test::Draws()).transition);
+  EXPECT_FALSE(StartTransition({2, 500, {}, 0, {}}, a, wide, test::Draws()).transition);
+  EXPECT_FALSE(StartTransition({2, 500, {}, 0, {}}, Surface32{}, Surface32{}, test::Draws()).transition);
 }
 
 // What a plug-in library does with its entries, for the hook's sake: it fills the frame
@@ -275,7 +275,7 @@ class GreyPlugin : public TransitionPlugin {
 
 TEST(PluginTransition, WithoutAHookItIsUnsupportedAndThePageChangesAtOnce) {
   const Surface32 a = test::OldPage(8, 8), b = test::NewPage(8, 8);
-  const TransitionStart start = StartTransition({18, 500, {}, 2}, a, b, test::Draws());
+  const TransitionStart start = StartTransition({18, 500, {}, 2, {}}, a, b, test::Draws());
   EXPECT_FALSE(start.transition);
   EXPECT_TRUE(start.unsupported);
 }
@@ -332,7 +332,7 @@ TEST_P(TransitionReference, FramesMatchTheirReference) {
   std::vector<uint8_t> mask(5 * 3);
   std::iota(mask.begin(), mask.end(), 0);
   for (uint8_t& b : mask) b = uint8_t(b * 37 % 256);
-  TransitionSettings s{c.effect, c.duration, {mask, 5, 3, c.stretchedMask, false}, 0};
+  TransitionSettings s{c.effect, c.duration, {mask, 5, 3, c.stretchedMask, false}, 0, {}};
   const Surface32 oldPage = test::OldPage(w, h), newPage = test::NewPage(w, h);
   auto jumping = StartTransition(s, oldPage, newPage, test::Draws()).transition;
   auto stepping = StartTransition(s, oldPage, newPage, test::Draws()).transition;

@@ -8,8 +8,8 @@
 namespace ksx {
 namespace {
 
-constexpr int32_t kBuiltInIds[] = {18007, 18008, 18015, 18026, 18027, 18028, 18029,
-                                   18030, 18031, 18032, 18033, 18034, 18035};
+constexpr int32_t kBuiltInIds[] = {18004, 18007, 18008, 18015, 18020, 18021, 18022, 18023, 18024,
+                                   18026, 18027, 18028, 18029, 18030, 18031, 18032, 18033, 18034, 18035};
 
 TEST(BuiltInCursor, EveryIdHasItsOwnOutlinedPictureAndAHotSpotOnIt) {
   std::set<std::vector<uint32_t>> seen;
@@ -32,7 +32,7 @@ TEST(BuiltInCursor, EveryIdHasItsOwnOutlinedPictureAndAHotSpotOnIt) {
     EXPECT_NE(p.pixels[size_t(c->hotSpot.y) * 32 + size_t(c->hotSpot.x)] >> 24, 0u) << id << " points from a clear pixel";
     EXPECT_TRUE(seen.insert(p.pixels).second) << id << " looks like another cursor";
   }
-  for (int32_t id : {0, 18006, 18009, 18025, 18036}) EXPECT_FALSE(BuiltInCursor(id)) << id;
+  for (int32_t id : {0, 18003, 18006, 18009, 18019, 18025, 18036}) EXPECT_FALSE(BuiltInCursor(id)) << id;
 }
 
 TEST(CursorTable, NumbersMapToBuiltInsAndProjectFiles) {

@@ -106,6 +106,9 @@ TEST(EventsFile, TextsAnswersAndFiles) {
       {"1 answer password me:pa:ss", EventAction::Answer, "me:pa:ss", AnswerKind::Password},
       {"1 answer password", EventAction::Answer, "", AnswerKind::Password},
       {"1 screenshot out/shot 1.png", EventAction::Screenshot, "out/shot 1.png"},
+      {"1 screenshot out/shot 2.png Viewer", EventAction::Screenshot, "out/shot 2.png"},
+      {"1 screenshot back.png backdrop", EventAction::Screenshot, "back.png"},
+      {"1 screenshot viewer", EventAction::Screenshot, "viewer"},
       {"1 vars /tmp/v.json", EventAction::Vars, "/tmp/v.json"},
   };
   for (const Case& c : cases) {
@@ -115,6 +118,11 @@ TEST(EventsFile, TextsAnswersAndFiles) {
     if (c.action == EventAction::Answer) {
       EXPECT_EQ(e.answerKind, c.kind) << c.line;
     }
+    const std::string_view line = c.line;
+    const ShotWindow window = line.ends_with("Viewer")     ? ShotWindow::Viewer
+                              : line.ends_with("backdrop") ? ShotWindow::Backdrop
+                                                             : ShotWindow::Client;
+    EXPECT_EQ(e.window, window) << c.line;
   }
 }
 

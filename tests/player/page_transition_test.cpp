@@ -2,7 +2,9 @@
 // pictures of the old and new page, at the virtual times they are due; a click ends it,
 // random effects repeat with the seed, and a page without one cuts at once.
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player_fixture.h"
@@ -114,6 +116,51 @@ TEST_F(PageTransitionTest, APageWithoutEffectOrWithThePlugInOneChangesAtOnce) {
                         trace_.lines.end();
     EXPECT_EQ(traced, effect == 18);
   }
+}
+
+// A stand-in library: the new page shows once half the transition passed.
+class HalfwayPlugin final : public TransitionPlugin {
+ public:
+  explicit HalfwayPlugin(const TransitionPluginPictures& pictures) : frame_(pictures.frame), new_(pictures.newPicture) {}
+  void next(float progress) override {
+    if (progress >= 0.5f) frame_ = new_;
+  }
+
+ private:
+  DibFrame& frame_;
+  const DibFrame& new_;
+};
+
+TEST_F(PageTransitionTest, APlugInLoaderDrawsThePlugInTransition) {
+  StartOnOne(18, 100, R"j(, "transitionParam3": 7, "transitionFile": "<SrcDir>\\fade.dll")j");
+  std::vector<std::pair<std::string, int32_t>> loaded;
+  window_->transitions().setPluginLoader([&](const TransitionPluginPictures& pictures) {
+    loaded.emplace_back(pictures.file, pictures.type);
+    return std::make_unique<HalfwayPlugin>(pictures);
+  });
+  RunText("NextPage()", 1);
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_TRUE(loaded[0].first.ends_with("\\fade.dll") && !loaded[0].first.starts_with("<")) << loaded[0].first;
+  EXPECT_EQ(loaded[0].second, 7);
+  // Ticks of 25 ms add 0.1 each: the old page until the fifth, the new one after it.
+  RunFor(60);
+  EXPECT_TRUE(window_->participants().transitionPlaying());
+  EXPECT_EQ(Pixel(175, 95), 0x0000FFu);
+  RunFor(100);
+  EXPECT_TRUE(window_->participants().transitionPlaying());
+  EXPECT_EQ(Pixel(175, 95), 0x000000u);
+  RunFor(200);
+  EXPECT_FALSE(window_->participants().transitionPlaying());
+}
+
+TEST_F(PageTransitionTest, AChangeToAMissingPageLeavesNoTransitionBehind) {
+  StartOnOne(2, 1000);
+  RunText("PageTimer(\"10\",\"Missing\")", 50);
+  ASSERT_EQ(CurrentPage(), "One");
+  // The page starting again later shows at once, not the picture taken for the change.
+  RunText("PageTimer(\"10\",\"THIS_PAGE\")", 50);
+  EXPECT_FALSE(window_->participants().transitionPlaying());
+  EXPECT_EQ(Pixel(175, 95), 0x0000FFu);
 }
 
 TEST_F(PageTransitionTest, RandomEffectsRepeatWithTheSeed) {

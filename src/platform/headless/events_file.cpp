@@ -138,6 +138,21 @@ struct LineParser {
     return true;
   }
 
+  // A last word naming another window of the player takes it off the file name.
+  bool shotWindow(ScheduledEvent& e) {
+    static constexpr std::pair<std::string_view, ShotWindow> kWindows[] = {{"backdrop", ShotWindow::Backdrop},
+                                                                           {"viewer", ShotWindow::Viewer}};
+    const size_t blank = e.text.find_last_of(" \t");
+    if (blank == std::string::npos) return true;
+    const std::string last = Lower(e.text.substr(blank + 1));
+    for (const auto& [name, window] : kWindows) {
+      if (last != name) continue;
+      e.window = window;
+      e.text = std::string(Trim(std::string_view(e.text).substr(0, blank)));
+    }
+    return true;
+  }
+
   bool parse(ScheduledEvent& e) {
     std::string_view timeWord = NextWord(rest);
     if (!ParseInt(timeWord, e.time) || e.time < 0) return fail("expected the time in ms first");
@@ -173,9 +188,13 @@ struct LineParser {
       e.action = EventAction::Answer;
       return answer(e);
     }
-    if (action == "screenshot" || action == "vars") {
-      e.action = action == "vars" ? EventAction::Vars : EventAction::Screenshot;
+    if (action == "vars") {
+      e.action = EventAction::Vars;
       return file(e);
+    }
+    if (action == "screenshot") {
+      e.action = EventAction::Screenshot;
+      return file(e) && shotWindow(e);
     }
     if (action.empty()) return fail("expected an action after the time");
     return fail("unknown action '" + action + "'");

@@ -15,6 +15,9 @@ enum class EventAction {
   Key, Hold, Release, Type, Close, Answer, Screenshot, Vars,
 };
 
+// Which window a screenshot writes.
+enum class ShotWindow { Client, Backdrop, Viewer };
+
 struct ScheduledEvent {
   int64_t time = 0;  // virtual ms
   EventAction action = EventAction::Move;
@@ -25,6 +28,7 @@ struct ScheduledEvent {
   // Type: the characters (Windows-1252). Answer: the value (Windows-1252; buttons in
   // lower case, an empty file or folder is a cancel). Screenshot, Vars: the file (as given).
   std::string text;
+  ShotWindow window = ShotWindow::Client;  // Screenshot
   int32_t line = 0;
 };
 

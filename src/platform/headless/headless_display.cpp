@@ -91,6 +91,11 @@ void HeadlessDisplay::present(const Surface32& clientArea, const Rect& dirty) {
   }
 }
 
+void HeadlessDisplay::showViewer(const Surface32& clientArea, bool centred) {
+  viewer_ = clientArea;
+  viewerCentred_ = centred;
+}
+
 void HeadlessDisplay::showPopup(const Surface32& picture, Point screenTopLeft) {
   // A malformed picture shows nothing, as on a desktop.
   if (picture.width <= 0 || picture.height <= 0 ||

@@ -50,6 +50,10 @@ class HeadlessDisplay final : public Display {
   // Kept in memory only: a pop-up is no part of the client area or the trace.
   void showPopup(const Surface32& picture, Point screenTopLeft) override;
   void hidePopup() override { popupShown_ = false; }
+  // In memory: the `screenshot FILE viewer` event writes it.
+  void showViewer(const Surface32& clientArea, bool centred) override;
+  // In memory: the `screenshot FILE backdrop` event writes it.
+  void showBackdrop(const Surface32& picture, bool) override { backdrop_ = picture; }
 
   bool setFullScreenMode(WindowSize size) override;
   void restoreMode() override { fullScreen_.reset(); }
@@ -91,6 +95,11 @@ class HeadlessDisplay final : public Display {
   bool popupShown() const { return popupShown_; }
   const Surface32& popupPicture() const { return popup_; }
   Point popupPosition() const { return popupPosition_; }
+  // The viewer's client area once it was made; none before.
+  const std::optional<Surface32>& viewer() const { return viewer_; }
+  bool viewerCentred() const { return viewerCentred_; }
+  // The backdrop once it was made; none before.
+  const std::optional<Surface32>& backdrop() const { return backdrop_; }
 
  private:
   WindowSize screen_;
@@ -117,6 +126,9 @@ class HeadlessDisplay final : public Display {
   Surface32 popup_;
   Point popupPosition_;
   bool popupShown_ = false;
+  std::optional<Surface32> viewer_;
+  bool viewerCentred_ = false;
+  std::optional<Surface32> backdrop_;
   std::deque<InputEvent> events_;
 };
 

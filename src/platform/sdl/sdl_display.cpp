@@ -62,6 +62,8 @@ SdlDisplay::~SdlDisplay() {
   for (auto& [handle, cursor] : cursors_) SDL_FreeCursor(cursor);
   for (auto& [kind, cursor] : systemCursors_) SDL_FreeCursor(cursor);
   popup_.destroy();
+  viewer_.destroy();
+  backdrop_.destroy();
   if (window_) SDL_DestroyWindow(window_);
   if (videoAcquired_) ReleaseSdlVideo();
 }
@@ -480,7 +482,11 @@ void SdlDisplay::pumpInto() {
   context.frame = currentFrame();
   context.keyMods = uint16_t(SDL_GetModState());
   for (const SDL_Event& ev : events) {
-    if (ev.type == WakeEventType()) continue;
+    if (ev.type == WakeEventType() || viewer_.take(ev)) continue;
+    if (const SdlBackdrop::Taken taken = backdrop_.take(ev); taken != SdlBackdrop::Taken::NotMine) {
+      if (taken == SdlBackdrop::Taken::BringPlayerForward) showState() == ShowState::Minimized ? restore() : activate();
+      continue;
+    }
     if (ev.type == SDL_WINDOWEVENT && ev.window.windowID == id) {
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/sdl/sdl_backdrop.h"
 #include "platform/sdl/sdl_popup.h"
+#include "platform/sdl/sdl_viewer.h"
 
 namespace ksx {
 
@@ -56,6 +58,8 @@ class SdlDisplay final : public Display {
   void present(const Surface32& clientArea, const Rect& dirty) override;
   void showPopup(const Surface32& picture, Point screenTopLeft) override { popup_.show(picture, screenTopLeft); }
   void hidePopup() override { popup_.hide(); }
+  void showViewer(const Surface32& clientArea, bool centred) override { viewer_.show(clientArea, centred); }
+  void showBackdrop(const Surface32& picture, bool fullScreen) override { backdrop_.show(picture, fullScreen, window_); }
 
   bool setFullScreenMode(WindowSize size) override;
   void restoreMode() override;
@@ -75,6 +79,8 @@ class SdlDisplay final : public Display {
   uint64_t nativeWindowId() const;
   bool isFullScreen() const { return fullScreen_.has_value(); }
   SDL_Window* popupWindow() const { return popup_.window(); }
+  SDL_Window* viewerWindow() const { return viewer_.window(); }
+  SDL_Window* backdropWindow() const { return backdrop_.window(); }
 
  private:
   SdlDisplay() = default;
@@ -114,6 +120,8 @@ class SdlDisplay final : public Display {
   std::deque<InputEvent> pending_;
   int32_t exitUndoId_ = -1;
   SdlPopup popup_;
+  SdlViewer viewer_;
+  SdlBackdrop backdrop_;
 };
 
 }  // namespace ksx

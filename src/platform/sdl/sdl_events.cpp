@@ -85,6 +85,24 @@ MouseButton ButtonFromSdl(uint8_t button) {
   }
 }
 
+}  // namespace
+
+uint32_t EventWindowId(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    case SDL_MOUSEWHEEL: return e.wheel.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    default: return 0;
+  }
+}
+
+namespace {
+
 bool ForOtherWindow(uint32_t eventWindow, const EventContext& context) {
   return context.windowId != 0 && eventWindow != 0 && eventWindow != context.windowId;
 }

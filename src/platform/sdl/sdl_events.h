@@ -24,6 +24,9 @@ struct EventContext {
   uint16_t keyMods = 0;   // modifier state for mouse events, which carry none
 };
 
+// The window an input or window event is for; 0 for other events.
+uint32_t EventWindowId(const SDL_Event& event);
+
 // None for events the player has no use for.
 std::optional<InputEvent> TranslateSdlEvent(const SDL_Event& event, const EventContext& context);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/sdl/window_picture.h"
 #include "platform/sdl/x11_window.h"
 
 namespace ksx {
@@ -26,16 +27,7 @@ void SdlPopup::show(const Surface32& picture, Point screenTopLeft) {
   SDL_SetWindowSize(window_, picture.width, picture.height);
   SDL_SetWindowPosition(window_, screenTopLeft.x, screenTopLeft.y);
   ShowWithoutFocus(window_);
-  SDL_Surface* target = SDL_GetWindowSurface(window_);
-  if (!target) return;
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(picture.pixels.data()),
-                                                           picture.width, picture.height, 32, picture.width * 4,
-                                                           SDL_PIXELFORMAT_RGB888);
-  if (!source) return;
-  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-  SDL_BlitSurface(source, nullptr, target, nullptr);
-  SDL_FreeSurface(source);
-  SDL_UpdateWindowSurface(window_);
+  DrawPictureIn(window_, picture);
 }
 
 void SdlPopup::hide() {

@@ -14,7 +14,7 @@ Transition::Transition(const TransitionSettings& settings, const Surface32& oldP
       frame_(oldPicture_),
       remaining_(timing_.steps) {
   if (effect_ == kPluginTransition && pluginLoader)
-    plugin_ = (*pluginLoader)({frame_, oldPicture_, newPicture_, settings.pluginType});
+    plugin_ = (*pluginLoader)({frame_, oldPicture_, newPicture_, settings.pluginType, settings.pluginFile});
   else if (effect_ >= kFirstContinuousEffect)
     continuous_ = MakeContinuousEffect(effect_, oldPicture_, newPicture_, random);
 }

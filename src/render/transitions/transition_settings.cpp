@@ -15,6 +15,7 @@ TransitionSettings TransitionSettingsOf(const Page& page) {
   s.mask.stretched = page.transitionParam3 != 0;
   s.mask.inverted = page.transitionParam4 != 0;
   s.pluginType = page.transitionParam3;
+  s.pluginFile = page.transitionFile;
   return s;
 }
 

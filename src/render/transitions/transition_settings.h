@@ -3,6 +3,7 @@
 // from its duration.
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "document/page.h"
 
@@ -30,6 +31,7 @@ struct TransitionSettings {
   int32_t duration = 0;
   TransitionMask mask;
   int32_t pluginType = 0;  // what the plug-in is told as its type
+  std::string pluginFile;  // the plug-in's library, as the page names it (path macros allowed)
 };
 
 // The page's transition fields; the mask's bytes stay the page's.
