@@ -90,9 +90,9 @@ struct VideoHost::Window {
 VideoHost::VideoHost(PlayerContext& context) : ctx_(context) { context.participants.add(*this); }
 
 VideoHost::~VideoHost() {
-  if (media::MediaEngine* engine = windows_.empty() ? nullptr : ctx_.media.engine())
-    for (auto& [object, w] : windows_)
-      if (w->stream) engine->close(*w->stream);
+  for (auto& [object, w] : windows_)
+    if (w->stream)
+      if (media::MediaEngine* engine = ctx_.media.engine()) engine->close(*w->stream);
 }
 
 VideoHost::Window* VideoHost::find(const PageObject& video) const {
