@@ -12,10 +12,11 @@ void AddPlayerCommands(CommandDispatch& dispatch, PlayerContext& player, std::sp
 void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player) {
   RegisterFlowCommands(dispatch);
   for (std::span<const PlayerCommandRow> family :
-       {ObjectCommands(), PageCommands(), WindowCommands(), TimingCommands(), SystemCommands(), MediaCommands(), SpeechCommands()})
+       {ObjectCommands(), ObjectParamCommands(), PageCommands(), WindowCommands(), TimingCommands(), SystemCommands(), MediaCommands(), SpeechCommands()})
     AddPlayerCommands(dispatch, player, family);
   RegisterAudioCommands(dispatch);
   RegisterImageCommands(dispatch, player);
+  RegisterCreateCommands(dispatch, player);
 }
 
 }  // namespace ksx

@@ -29,6 +29,8 @@ void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player);
 // Hide, Show, Invert, MoveObject, MoveTo, ReorderObject, DisplayValue, LoadText,
 // AGifPlay, AGifStop, AGifReset, DeleteObject.
 std::span<const PlayerCommandRow> ObjectCommands();
+// SetObjectParam, SetProjectParam.
+std::span<const PlayerCommandRow> ObjectParamCommands();
 // FirstPage, LastPage, NextPage, PrevPage, Page, RunScript, RunScriptCode, RunKSD.
 std::span<const PlayerCommandRow> PageCommands();
 // Exit, Maximize, Minimize, Restore, Message, MessageEx, Refresh.
@@ -41,6 +43,9 @@ std::span<const PlayerCommandRow> SystemCommands();
 std::span<const PlayerCommandRow> MediaCommands();
 // InstallTTS, InitTTS, Say, SpeakText, StopTTS, PauseTTS, ResumeTTS, PitchTTS, SpeedTTS.
 std::span<const PlayerCommandRow> SpeechCommands();
+// Registers CreateCircle, CreateRectangle, CreateLine, CreateLineAB, CreateHotSpot,
+// CreateText, CreateTextButton, CreateParagraph, CreateScript.
+void RegisterCreateCommands(CommandDispatch& dispatch, PlayerContext& player);
 // Registers ScrollImageView, ZoomImageView, ResizeImage, RotateImageTo, RotateImageRel,
 // RestoreImage, SetImageOrigin, ImageOpacity, UseImageBkgColor, SetImageBkgColor,
 // ReplaceImage.

@@ -33,9 +33,8 @@ constexpr std::string_view kCommandsNotYet[] = {
     "ViewImage", "PluginSet", "PluginGet", "PluginRun",
     // printing
     "PrintText", "PrintPage", "PrintRect",
-    // cells, object and project settings, objects made by scripts
-    "MatrixSet", "MatrixGet", "SetObjectParam", "SetProjectParam", "CreateCircle", "CreateHotSpot", "CreateLine",
-    "CreateLineAB", "CreateParagraph", "CreateRectangle", "CreateScript", "CreateText", "CreateTextButton",
+    // cells
+    "MatrixSet", "MatrixGet",
 };
 
 // The processor identification and the video object.
