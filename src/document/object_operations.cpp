@@ -144,28 +144,7 @@ void MoveOnce(PageHost* host, Page& page, PageObject& object, int32_t x, int32_t
 }  // namespace
 
 std::string UniqueObjectName(const Page& page, std::string_view requested, std::string_view baseName) {
-  const std::string base(requested.empty() ? baseName : requested);
-  // One pass over the page marks which of base, base1, base2 ... are taken: scripts
-  // create thousands of objects alike, and one lookup per candidate would not scale.
-  // The first free number is at most the number of objects.
-  std::vector<bool> taken(page.objects.size() + 1, false);
-  for (const auto& object : page.objects) {
-    const std::string_view name = object->name;
-    if (!name.starts_with(base)) continue;
-    const std::string_view digits = name.substr(base.size());
-    if (digits.empty()) {
-      taken[0] = true;
-      continue;
-    }
-    if (digits[0] == '0' || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
-      continue;
-    const size_t n = size_t(std::stoul(std::string(digits)));
-    if (n < taken.size()) taken[n] = true;
-  }
-  if (!taken[0]) return base;
-  size_t n = 1;
-  while (n < taken.size() && taken[n]) ++n;
-  return base + std::to_string(n);
+  return page.freeName(std::string(requested.empty() ? baseName : requested));
 }
 
 PageObject& CreateText(Page& page, int32_t x, int32_t y, std::string_view text, std::string_view name,

@@ -149,6 +149,10 @@ TEST_F(CreateTest, ThousandsOfObjectsKeepUniqueNames) {
   ASSERT_EQ(page.objects.size(), 2001u);
   EXPECT_EQ(page.objects[1]->name, "Spot");
   EXPECT_EQ(Text("n$"), "Spot1999");
+  Run("DeleteObject(\"Spot5\")");
+  RunFor(20);
+  Run("CreateHotSpot(\"Spot\",\"n$\")");  // a name freed by a deletion is taken again
+  EXPECT_EQ(Text("n$"), "Spot5");
 }
 
 }  // namespace
