@@ -12,7 +12,7 @@ void AddPlayerCommands(CommandDispatch& dispatch, PlayerContext& player, std::sp
 void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player) {
   RegisterFlowCommands(dispatch);
   for (std::span<const PlayerCommandRow> family :
-       {ObjectCommands(), ObjectParamCommands(), PageCommands(), WindowCommands(), TimingCommands(), SystemCommands(), MediaCommands(), SpeechCommands()})
+       {ObjectCommands(), ObjectParamCommands(), DialogCommands(), FileCommands(), PageCommands(), WindowCommands(), TimingCommands(), SystemCommands(), MediaCommands(), SpeechCommands()})
     AddPlayerCommands(dispatch, player, family);
   RegisterAudioCommands(dispatch);
   RegisterImageCommands(dispatch, player);

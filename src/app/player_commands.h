@@ -31,6 +31,10 @@ void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player);
 std::span<const PlayerCommandRow> ObjectCommands();
 // SetObjectParam, SetProjectParam.
 std::span<const PlayerCommandRow> ObjectParamCommands();
+// OpenFile, SaveFile, BrowseForFolder, ColorPicker, FontPicker.
+std::span<const PlayerCommandRow> DialogCommands();
+// FileExist, FileString, SaveVariable, LoadVariable, Clipboard.
+std::span<const PlayerCommandRow> FileCommands();
 // FirstPage, LastPage, NextPage, PrevPage, Page, RunScript, RunScriptCode, RunKSD.
 std::span<const PlayerCommandRow> PageCommands();
 // Exit, Maximize, Minimize, Restore, Message, MessageEx, Refresh.

@@ -20,9 +20,8 @@ constexpr ObjectKind kKindsNotYet[] = {
 };
 
 constexpr std::string_view kCommandsNotYet[] = {
-    // dialogs, files, the clipboard and saved variables
-    "OpenFile", "SaveFile", "BrowseForFolder", "ColorPicker", "FontPicker", "FileExist", "FileString",
-    "SearchForFiles", "SaveVariable", "LoadVariable", "SendCommand", "Clipboard",
+    // file search and the hosted program's menus
+    "SearchForFiles", "SendCommand",
     // the song list
     "SongListReset", "SongListAdd", "SongListDel", "SongListLoad", "SongListRND", "SongListEdit", "SongListSave",
     // hosted views and media
