@@ -53,6 +53,9 @@ const Page kPages[] = {
     {"Menu", {{5, 5, 0xF4F6FB}, {65, 125, 0xF4F6FB}, {162, 302, 0xF4F6FB}, {61, 291, 0x1E3A8A}, kNextFace}},
     {"Slides", {{5, 5, 0xFFFFFF}, {210, 90, 0xF2F2F2}, {221, 101, 0x86CDEB}, {275, 315, 0xC0C0C0}, kNextFace}},
     {"Form", {{5, 5, 0xF7F9F9}, {215, 245, 0xC0C0C0}, kNextFace}},
+    // Made by the page's script: the band between the answers and the verdict.
+    {"Quiz", {{5, 5, 0xEEF6F0}, {300, 211, 0x2E86C1}, {100, 160, 0xC0C0C0}, kNextFace}},
+    {"Reader", {{5, 5, 0xFBF8F1}, {64, 94, 0xC0C0C0}, kNextFace}},
 };
 
 void PrintTo(const Page& page, std::ostream* out) { *out << page.name; }
