@@ -11,7 +11,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   nlohmann-json3-dev liblzma-dev libcairo2-dev
   libjpeg-turbo-progs imagemagick
-  libsdl2-dev libx11-dev libxext-dev libxfixes-dev xvfb xauth xfonts-base zenity xdg-utils
+  libsdl2-dev libx11-dev libxext-dev libxfixes-dev xvfb xauth xfonts-base zenity xdotool xdg-utils
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavfilter-dev libavutil-dev
   libfluidsynth-dev timgm6mb-soundfont libespeak-ng-dev espeak-ng-data ffmpeg sox
   liblitehtml-dev

@@ -1,3 +1,4 @@
+#include "app/colour_value.h"
 #include "app/player_app.h"
 #include "app/player_commands.h"
 #include "app/player_context.h"
@@ -10,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "base/ansi.h"
-#include "base/numbers.h"
 #include "document/object_fields/image_fields.h"
 #include "render/image_draw.h"
 #include "render/image_transform.h"
@@ -24,12 +23,6 @@ namespace ksx {
 namespace {
 
 using Numbers = std::span<const double>;
-
-// Each part truncated to a byte.
-uint32_t ColourOf(Numbers rgb) {
-  const auto byte = [](double v) { return uint8_t(SaturateTo<int32_t>(v)); };
-  return Rgb(byte(rgb[0]), byte(rgb[1]), byte(rgb[2]));
-}
 
 struct ImageCommand {
   std::string_view name;
@@ -50,17 +43,8 @@ constexpr ImageCommand kCommands[] = {
     {"SetImageOrigin", 2, [](PageObject& o, Numbers v) { SetImageOrigin(o, v[0], v[1]); }},
     {"ImageOpacity", 1, [](PageObject& o, Numbers v) { ImageOpacity(o, v[0]); }},
     {"UseImageBkgColor", 1, [](PageObject& o, Numbers v) { ImageFields{o}.useBackground() = v[0] != 0; }},
-    {"SetImageBkgColor", 3, [](PageObject& o, Numbers v) { ImageFields{o}.backgroundColour() = int32_t(ColourOf(v)); }},
+    {"SetImageBkgColor", 3, [](PageObject& o, Numbers v) { ImageFields{o}.backgroundColour() = int32_t(TruncatedColour(v[0], v[1], v[2])); }},
 };
-
-// The second argument as the colour commands take it: a text that begins with
-// CBK_SelColor stands for the colour the colour picker chose last.
-std::string ArgumentText(CommandContext& c) {
-  std::string text = c.text();
-  if (Trim(text).starts_with("CBK_SelColor"))
-    text = c.engine.evaluator().variables().getText("CBK_SelColor").value_or(std::string());
-  return text;
-}
 
 // The transforms would overwrite what other kinds keep in the same picture slots (the
 // hover and pressed looks of a button, the cells of a matrix): they change images only.
@@ -69,7 +53,7 @@ CommandResult RunImageCommand(CommandContext& c, const ImageCommand& command) {
   if (!image || !KindHas(image->kind, kPictureView)) return CommandResult::Continue;
   std::array<double, 3> values{};
   if (command.numbers > 0) {
-    const std::vector<std::string> parts = SplitList(ArgumentText(c), values.size());
+    const std::vector<std::string> parts = SplitList(WithSelectedColour(c, c.text()), values.size());
     if (parts.size() < command.numbers) return CommandResult::Continue;
     for (size_t i = 0; i < command.numbers; ++i) values[i] = c.numberOf(parts[i]);
   }

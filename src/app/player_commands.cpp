@@ -12,11 +12,13 @@ void AddPlayerCommands(CommandDispatch& dispatch, PlayerContext& player, std::sp
 void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player) {
   RegisterFlowCommands(dispatch);
   for (std::span<const PlayerCommandRow> family :
-       {ObjectCommands(), PageCommands(), WindowCommands(), TimingCommands(), SystemCommands(), MediaCommands(), SpeechCommands(),
-        VideoCommands(), PrintCommands(), ViewerCommands()})
+       {ObjectCommands(), ObjectParamCommands(), DialogCommands(), FileCommands(), PageCommands(), WindowCommands(),
+        TimingCommands(), SystemCommands(), MediaCommands(), SpeechCommands(), VideoCommands(), PrintCommands(),
+        ViewerCommands()})
     AddPlayerCommands(dispatch, player, family);
   RegisterAudioCommands(dispatch);
   RegisterImageCommands(dispatch, player);
+  RegisterCreateCommands(dispatch, player);
 }
 
 }  // namespace ksx

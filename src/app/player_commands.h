@@ -29,6 +29,12 @@ void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player);
 // Hide, Show, Invert, MoveObject, MoveTo, ReorderObject, DisplayValue, LoadText,
 // AGifPlay, AGifStop, AGifReset, DeleteObject.
 std::span<const PlayerCommandRow> ObjectCommands();
+// SetObjectParam, SetProjectParam.
+std::span<const PlayerCommandRow> ObjectParamCommands();
+// OpenFile, SaveFile, BrowseForFolder, ColorPicker, FontPicker.
+std::span<const PlayerCommandRow> DialogCommands();
+// FileExist, FileString, SaveVariable, LoadVariable, Clipboard.
+std::span<const PlayerCommandRow> FileCommands();
 // FirstPage, LastPage, NextPage, PrevPage, Page, RunScript, RunScriptCode, RunKSD.
 std::span<const PlayerCommandRow> PageCommands();
 // Exit, Maximize, Minimize, Restore, Message, MessageEx, Refresh.
@@ -48,6 +54,9 @@ std::span<const PlayerCommandRow> VideoCommands();
 std::span<const PlayerCommandRow> PrintCommands();
 // ViewImage.
 std::span<const PlayerCommandRow> ViewerCommands();
+// Registers CreateCircle, CreateRectangle, CreateLine, CreateLineAB, CreateHotSpot,
+// CreateText, CreateTextButton, CreateParagraph, CreateScript.
+void RegisterCreateCommands(CommandDispatch& dispatch, PlayerContext& player);
 // Registers ScrollImageView, ZoomImageView, ResizeImage, RotateImageTo, RotateImageRel,
 // RestoreImage, SetImageOrigin, ImageOpacity, UseImageBkgColor, SetImageBkgColor,
 // ReplaceImage.

@@ -284,6 +284,7 @@ void ProjectSession::deleteObjectNow(const Message& m) {
   p_.loop.killObjectTimers(&object);
   p_.participants.each([&](PageParticipant& part) { part.objectRemoved(*page, object); });
   page->objects.erase(at);
+  page->objectsRemoved();
 }
 
 bool ProjectSession::installFont(std::string_view path) {

@@ -57,8 +57,10 @@ std::string StemOf(const std::string& path) {
 }
 
 OpenFileRequest VideoFileRequest() {
-  return {"Open Video", "Video Files (*.avi; *.qt; *.mov; *.mpg; *.mpeg; *.m1v; *.asf; *.wmv)",
-          {"*.avi", "*.qt", "*.mov", "*.mpg", "*.mpeg", "*.m1v", "*.asf", "*.wmv"}};
+  return {"Open Video",
+          {{"Video Files (*.avi; *.qt; *.mov; *.mpg; *.mpeg; *.m1v; *.asf; *.wmv)",
+            {"*.avi", "*.qt", "*.mov", "*.mpg", "*.mpeg", "*.m1v", "*.asf", "*.wmv"}}},
+          {}};
 }
 
 }  // namespace

@@ -219,10 +219,12 @@ int RunHeadless(const PlayerOptions& o, PlayerApp& app, std::vector<std::string>
   dialogs.setWait([&loop](int32_t ms, const std::function<bool()>& answered) { loop.run(loop.now() + ms, answered); });
   HeadlessClipboard clipboard;
   RecordingLauncher launcher(trace);
-  // A fresh profile per run keeps headless runs alike on every machine.
+  // A fresh profile per run keeps headless runs alike on every machine. It gets a
+  // folder of its own: the store locks its folder while it writes, and the run holds
+  // the private folder's lock already.
   if (app.privateTempFolder().empty())
     return Fail(kExitNoProject, "cannot make a private temporary folder in " + app.systemTemp);
-  IniProfileStore profile(app.privateTempFolder() + "/profile.ini");
+  IniProfileStore profile(app.privateTempFolder() + "/profile/profile.ini");
   NullAudioOut audio;
   media::WavWriter sound;
   if (!o.audioFile.empty() && !sound.open(o.audioFile, media::kMixRate, media::kMixChannels))

@@ -144,10 +144,7 @@ void MoveOnce(PageHost* host, Page& page, PageObject& object, int32_t x, int32_t
 }  // namespace
 
 std::string UniqueObjectName(const Page& page, std::string_view requested, std::string_view baseName) {
-  const std::string base(requested.empty() ? baseName : requested);
-  std::string candidate = base;
-  for (uint64_t n = 1; page.nameExists(candidate); ++n) candidate = base + std::to_string(n);
-  return candidate;
+  return page.freeName(std::string(requested.empty() ? baseName : requested));
 }
 
 PageObject& CreateText(Page& page, int32_t x, int32_t y, std::string_view text, std::string_view name,

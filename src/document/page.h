@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "document/page_object.h"
@@ -13,6 +15,16 @@
 #include "document/script.h"
 
 namespace ksx {
+
+// The names on a page, so scripts that create thousands of objects do not search the
+// list once per object. Objects are only appended between removals; the index follows
+// appends and starts again after a removal.
+struct PageNameIndex {
+  std::unordered_set<std::string> names;
+  std::unordered_map<std::string, uint64_t> nextSuffix;  // base -> below it all are taken
+  size_t indexed = 0;                                    // objects[0, indexed) are in `names`
+  uint64_t removals = 0;
+};
 
 struct Page {
   std::string name = "Page 1";
@@ -52,6 +64,15 @@ struct Page {
 
   PageObject* find(std::string_view name, bool ignoreCase) const;  // FindOnPage
   bool nameExists(std::string_view name) const;                     // NameExists
+  // `base`, or base1, base2 ... the first that no object on the page has.
+  std::string freeName(const std::string& base) const;
+  // Call when objects left the list.
+  void objectsRemoved() { ++removals; }
+
+ private:
+  const PageNameIndex& nameIndex() const;
+  uint64_t removals = 0;
+  mutable PageNameIndex names_;
 };
 
 }  // namespace ksx

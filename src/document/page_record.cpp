@@ -58,6 +58,7 @@ bool ReadPageRecord(ReadContext& ctx, Page& p) {
   const uint32_t count = in.u32();
   if (!in.ok()) return false;
   p.objects.clear();
+  p.objectsRemoved();
   p.objects.reserve(std::min<uint64_t>(count, in.remaining() / kMinObjectRecordBytes));
   for (uint32_t i = 0; i < count; ++i) {
     auto object = std::make_unique<PageObject>();

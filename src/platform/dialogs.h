@@ -45,16 +45,37 @@ struct PrinterChoice {
   bool toFile = false;
 };
 
+// One entry of a file dialog's type list: a description and its patterns ("*.txt").
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> patterns;
+};
+
 struct SaveFileRequest {
   std::string title;
   std::string suggestedName;
+  std::vector<FileFilter> filters;  // none: every file
 };
 
-// A file to open, chosen among those matching one of the patterns ("*.ksd").
+// A file to open, chosen among those matching one of the filters.
 struct OpenFileRequest {
   std::string title;
-  std::string filterName;
-  std::vector<std::string> patterns;
+  std::vector<FileFilter> filters;
+  std::string suggestedName;
+};
+
+// A folder; `root` is a folder of this machine the choice starts in, empty for anywhere.
+struct FolderRequest {
+  std::string title;
+  std::string root;
+};
+
+// A font, pre-selected from `current` (a description "face|STYLE|points|charset|EFFECT|"
+// whose empty fields keep the dialog's defaults) among `faces`.
+struct FontRequest {
+  std::string title;
+  std::vector<std::string> faces;
+  std::string current;
 };
 
 // The log-in prompt of a download; the text names the server, never a password.
@@ -86,9 +107,15 @@ class Dialogs {
   // Each of these gives none when cancelled; where a front end has no such dialog it
   // is cancelled.
   virtual std::optional<PrinterChoice> choosePrinter(const PrinterRequest&) { return std::nullopt; }
+  // The file and folder choices are paths of this machine as its file system spells
+  // them, not document texts.
   virtual std::optional<std::string> chooseSaveFile(const SaveFileRequest&) { return std::nullopt; }
-  // A path of this machine as its file system spells it, not a document text.
   virtual std::optional<std::string> chooseOpenFile(const OpenFileRequest&) { return std::nullopt; }
+  virtual std::optional<std::string> chooseFolder(const FolderRequest&) { return std::nullopt; }
+  // A colour as the system keeps one, red in the low byte.
+  virtual std::optional<uint32_t> chooseColour(const std::string& /*title*/) { return std::nullopt; }
+  // The choice as a font description (see FontRequest).
+  virtual std::optional<std::string> chooseFont(const FontRequest&) { return std::nullopt; }
   virtual std::optional<Login> askLogin(const LoginRequest&) { return std::nullopt; }
   // Never null: a front end without a window of its own gives a box that shows nothing.
   virtual std::unique_ptr<ProgressBox> openProgress(const std::string& title);

@@ -70,6 +70,19 @@ bool ChangeFont(FontRecord& font, FontKey key, std::string_view value) {
   return false;
 }
 
+void MeasureByDrawing(PageObject& object, FontCache& fonts, int32_t clientWidth) {
+  if (object.kind != ObjectKind::Text && object.kind != ObjectKind::EditBox) return;
+  // A scratch surface as wide as the window, one row high.
+  const int32_t width = std::max(clientWidth, 1);
+  Surface32 scratch{width, 1, std::vector<uint32_t>(size_t(width), 0)};
+  Canvas canvas(scratch);
+  DrawContext context{canvas, fonts};
+  if (object.kind == ObjectKind::Text)
+    DrawTextObject(context, object);
+  else
+    DrawEditBox(context, object);
+}
+
 Rect FollowFontChange(PageObject& object, FontCache& fonts, int32_t clientWidth) {
   const Rect before = object.rect;
   switch (object.kind) {
@@ -80,17 +93,9 @@ Rect FollowFontChange(PageObject& object, FontCache& fonts, int32_t clientWidth)
       DiscardParagraphLayout(object);
       break;
     case ObjectKind::Text:
-    case ObjectKind::EditBox: {
-      // Measured by drawing into a scratch surface as wide as the window.
-      Surface32 scratch{std::max(clientWidth, 1), 1, std::vector<uint32_t>(size_t(std::max(clientWidth, 1)), 0)};
-      Canvas canvas(scratch);
-      DrawContext context{canvas, fonts};
-      if (object.kind == ObjectKind::Text)
-        DrawTextObject(context, object);
-      else
-        DrawEditBox(context, object);
+    case ObjectKind::EditBox:
+      MeasureByDrawing(object, fonts, clientWidth);
       break;
-    }
     default:
       break;
   }

@@ -16,6 +16,10 @@ inline constexpr int32_t kScreenPixelsPerInch = 96;
 // "STRIKEUNDER", ...); an empty or unknown value leaves it. True when the record changed.
 bool ChangeFont(FontRecord& font, FontKey key, std::string_view value);
 
+// A `Text` or `EditBox` takes the rectangle its text needs, found by drawing it where
+// nobody sees it; other kinds are left alone.
+void MeasureByDrawing(PageObject& object, FontCache& fonts, int32_t clientWidth);
+
 // What follows a font change: a text button takes its own font from now on, a paragraph
 // wraps again, a text or edit box is measured again. Returns the area to repaint: the
 // rectangle before and after. `clientWidth` is the width the object is measured in.

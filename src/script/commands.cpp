@@ -1,6 +1,7 @@
 // What the command families share.
 #include "script/commands.h"
 
+#include <algorithm>
 #include <set>
 
 #include "base/ansi.h"
@@ -49,6 +50,11 @@ int32_t ScriptTimerId(std::string_view selector) {
   if (rest == "a" || rest == "b" || rest == "c") return 1001 + (rest[0] - 'a');
   const int64_t n = TextToInteger(rest);
   return n >= 1 && n <= 1000 ? int32_t(1000 + n) : kSlot0;
+}
+
+Rect OrderedRect(const PageObject& object) {
+  const Rect& r = object.rect;
+  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
 Rect ObjectArea(const Page& page, const PageObject& object) {

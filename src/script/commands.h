@@ -30,6 +30,9 @@ bool NamesTextVariable(const VariableStore& variables, std::string_view argument
 // The page area an object covers: its rectangle, and for a group its members' areas.
 Rect ObjectArea(const Page& page, const PageObject& object);
 
+// The object's rectangle with its corners in order: a line keeps its end points there.
+Rect OrderedRect(const PageObject& object);
+
 // An object named `name` (a CBK_ variable's mirror) shows `text` as its caption.
 void ShowInObject(ScriptEngine& engine, std::string_view name, std::string text);
 

@@ -20,9 +20,8 @@ constexpr ObjectKind kKindsNotYet[] = {
 };
 
 constexpr std::string_view kCommandsNotYet[] = {
-    // dialogs, files, the clipboard and saved variables
-    "OpenFile", "SaveFile", "BrowseForFolder", "ColorPicker", "FontPicker", "FileExist", "FileString",
-    "SearchForFiles", "SaveVariable", "LoadVariable", "SendCommand", "Clipboard",
+    // file search and the hosted program's menus
+    "SearchForFiles", "SendCommand",
     // the song list
     "SongListReset", "SongListAdd", "SongListDel", "SongListLoad", "SongListRND", "SongListEdit", "SongListSave",
     // hosted views and media
@@ -30,9 +29,8 @@ constexpr std::string_view kCommandsNotYet[] = {
     "ListBoxAddItem", "ListBoxDeleteItem", "ListBoxSortItems", "ListBoxSelectItem", "ListBoxDeselectItem",
     "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam",
     "PluginSet", "PluginGet", "PluginRun",
-    // cells, object and project settings, objects made by scripts
-    "MatrixSet", "MatrixGet", "SetObjectParam", "SetProjectParam", "CreateCircle", "CreateHotSpot", "CreateLine",
-    "CreateLineAB", "CreateParagraph", "CreateRectangle", "CreateScript", "CreateText", "CreateTextButton",
+    // cells
+    "MatrixSet", "MatrixGet",
 };
 
 // Every expression function is built; a function added later and not done yet is

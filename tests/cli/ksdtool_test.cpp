@@ -209,8 +209,8 @@ TEST(Ksdtool, ScanPrintsOneLinePerDocument) {
   EXPECT_EQ(lines[0]["ok"], true);
   EXPECT_EQ(lines[0]["package"], false);
   EXPECT_EQ(lines[0]["version"], 30);
-  EXPECT_EQ(lines[0]["pages"], 14);
-  EXPECT_EQ(lines[0]["objects"]["TextBTN"], 21);
+  EXPECT_EQ(lines[0]["pages"], 16);
+  EXPECT_EQ(lines[0]["objects"]["TextBTN"], 22);
   EXPECT_EQ(lines[0]["commands"]["9"], (Json{{"name", "NextPage"}, {"count", 1}}));
   // The showcase shows the placeholder of a plug-in.
   EXPECT_EQ(lines[0]["unsupported"], (Json{"object kind PlugIn"}));
@@ -224,7 +224,7 @@ TEST(Ksdtool, ScanPrintsOneLinePerDocument) {
 
   EXPECT_EQ(lines[2]["path"], "tree/sub/tour");
   EXPECT_EQ(lines[2]["package"], true);
-  EXPECT_EQ(lines[2]["pages"], 14);
+  EXPECT_EQ(lines[2]["pages"], 16);
 
   EXPECT_EQ(lines[3], (Json{{"path", "notes-missing.ksd"}, {"ok", false}, {"error", "no such file"}}));
 

@@ -59,6 +59,9 @@ const Page kPages[] = {
     // The effects' first frames; the grey above and below the panorama's picture.
     {"Effects", {{5, 5, 0x1B2631}, kNextFace}},
     {"Panorama", {{5, 5, 0xEBF5FB}, {150, 101, 0x808080}, {305, 125, 0xC0C0C0}, kNextFace}},
+    // Made by the page's script: the band between the answers and the verdict.
+    {"Quiz", {{5, 5, 0xEEF6F0}, {300, 211, 0x2E86C1}, {100, 160, 0xC0C0C0}, kNextFace}},
+    {"Reader", {{5, 5, 0xFBF8F1}, {64, 94, 0xC0C0C0}, kNextFace}},
 };
 
 void PrintTo(const Page& page, std::ostream* out) { *out << page.name; }

@@ -205,6 +205,23 @@ const ShowcaseRun kRuns[] = {
      {{"end.json", R"({"name": "CBK_VTime", "number": 1e-99, "text": "00:01"})"},
       {"end.json", R"({"name": "CBK_VName", "number": 1e-99, "text": "clip"})"}},
      {{"end.png", 140, 296, 252, 316, 0x145A32}}},
+    // The quiz is made by the page's script: its buttons answer, the best score is
+    // saved, and the question takes the colour chosen in the colour dialog.
+    {"QuizMadeByScriptAnswersAndColours", "Quiz", 700,
+     R"(100 click 300 166
+200 screenshot right.png
+300 click 100 166
+400 answer color 200,0,0
+500 click 150 385
+)",
+     {PageLine(0, "Quiz")},
+     {{"end.json", R"({"name": "score", "number": 1,)"},
+      {"end.json", R"({"name": "best", "number": 1,)"},
+      {"end.json", R"({"name": "CBK_SelColor", "number": 1e-99, "text": "200,0,0"})"}},
+     {{"right.png", 60, 235, 400, 260, 0x145A32},
+      {"end.png", 60, 235, 400, 260, 0xC0392B},
+      {"end.png", 60, 100, 400, 125, 0xC80000},
+      {"right.png", 60, 100, 400, 125, 0xC80000, false}}},
 };
 
 void PrintTo(const ShowcaseRun& run, std::ostream* out) { *out << run.name; }
@@ -264,6 +281,25 @@ TEST(ShowcaseForm, PasswordBoxShowsStarsNotLetters) {
   EXPECT_NE(secret.name, other.name);
   EXPECT_EQ(secret.password, other.password) << "the letters show in the password box";
   EXPECT_NE(shorter.password, other.password) << "not one star for each letter";
+}
+
+// The reader page opens the file chosen in the file dialog into its paragraph; the
+// name shows in the object named like the variable.
+TEST(ShowcaseReader, OpensTheChosenFileIntoTheParagraph) {
+  const fs::path dir = test::ScratchFolder("showcase-reader");
+  std::ofstream(dir / "letter.txt") << "Dear reader,\r\nthis came through the file dialog.\r\n";
+  const test::ProgramRun played =
+      PlayShowcase(dir, "Reader", 300, "0 answer file " + (dir / "letter.txt").string() + "\n100 screenshot before.png\n"
+                                       "200 click 140 105\n");
+  ASSERT_EQ(played.status, 0) << played.err;
+  const std::string vars = test::ReadTextFile(dir / "end.json");
+  EXPECT_NE(vars.find(R"({"name": "CBK_OpenFile", "number": 1e-99, "text": "letter.txt"})"), std::string::npos) << vars;
+  const auto before = test::ReadPng(dir / "before.png"), after = test::ReadPng(dir / "end.png");
+  ASSERT_TRUE(before && after);
+  // The file's second line lies below the paragraph's first text, and the name beside the button.
+  EXPECT_FALSE(ShowsColour(*before, {"", 60, 160, 580, 185, 0x222222}));
+  EXPECT_TRUE(ShowsColour(*after, {"", 60, 160, 580, 185, 0x222222}));
+  EXPECT_TRUE(ShowsColour(*after, {"", 240, 96, 400, 116, 0x333333}));
 }
 
 }  // namespace

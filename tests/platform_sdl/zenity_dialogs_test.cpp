@@ -125,11 +125,32 @@ TEST(ZenityOpenDialog, AsksForAFileOfTheFilterAndGivesItsPathUnchanged) {
     }
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     ZenityDialogs dialogs({}, 0, script.string());
-    EXPECT_EQ(dialogs.chooseOpenFile({"Open \xE0", "KSD documents", {"*.ksd", "*.KSD"}}), c.chosen);
+    EXPECT_EQ(dialogs.chooseOpenFile({"Open \xE0", {{"KSD documents", {"*.ksd", "*.KSD"}}}, {}}), c.chosen);
     std::ifstream in(args);
     std::stringstream seen;
     seen << in.rdbuf();
     EXPECT_EQ(seen.str(), "--file-selection\n--title=Open \xC3\xA0\n--file-filter=KSD documents | *.ksd *.KSD\n");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The colour GTK prints, in each of its forms; anything else counts as cancelled.
+TEST(ZenityColourDialog, ReadsTheColourGtkPrints) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ksx-colour-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path script = dir / "zenity";
+  struct Case {
+    const char* printed;
+    std::optional<uint32_t> colour;
+  };
+  const Case cases[] = {
+      {"rgb(10,20,30)", 0x1E140Au}, {"rgba(1,2,3,0.5)", 0x030201u}, {"#0a0b0c", 0x0C0B0Au},
+      {"rgb(300,0,0)", std::nullopt}, {"blue", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(script) << "#!/bin/sh\necho '" << c.printed << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    EXPECT_EQ(ZenityDialogs({}, 0, script.string()).chooseColour("Color"), c.colour) << c.printed;
   }
   std::filesystem::remove_all(dir);
 }

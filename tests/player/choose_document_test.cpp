@@ -20,7 +20,7 @@ class ScriptedChooser final : public Dialogs {
   MessageResult message(const MessageBoxRequest&) override { return MessageResult::Ok; }
   std::optional<std::string> chooseOpenFile(const OpenFileRequest& request) override {
     ++asked;
-    patterns = request.patterns;
+    patterns = request.filters.at(0).patterns;
     return answer_;
   }
   int asked = 0;

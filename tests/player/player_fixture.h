@@ -104,10 +104,10 @@ class PlayerTest : public ::testing::Test {
       loop_->run(clock_->nowMs() + ms, answered);
     });
     launcher_ = std::make_unique<RecordingLauncher>(trace_);
-    services_ = std::make_unique<PlayerServices>(PlayerServices{*display_, *dialogs_, clipboard_,
-                                                                launcher ? *launcher : *launcher_, profile_, audio_,
-                                                                trace_, nullptr, false, nullptr, nullptr,
-                                                                printing});
+    services_ = std::make_unique<PlayerServices>(PlayerServices{*display_, *dialogs_, clipboard ? *clipboard : clipboard_,
+                                                                launcher ? *launcher : *launcher_,
+                                                                profile ? *profile : profile_, audio_, trace_,
+                                                                nullptr, false, nullptr, nullptr, printing});
     app_ = std::make_unique<PlayerApp>(exe(), dir_, [](const char*) -> const char* { return nullptr; });
     window_ = std::make_unique<PlayerWindow>(*app_, *services_, *loop_);
     return window_->session().Start(std::move(args));
@@ -169,6 +169,8 @@ class PlayerTest : public ::testing::Test {
   std::unique_ptr<RecordingLauncher> launcher_;
   Launcher* launcher = nullptr;  // when set, programs start through it instead
   PrintRouting printing{PrintRouting::Mode::Nowhere, {}};
+  Clipboard* clipboard = nullptr;  // when set, the clipboard the player uses
+  ProfileStore* profile = nullptr;  // when set, where variables are saved
   std::unique_ptr<PlayerServices> services_;
   std::unique_ptr<PlayerApp> app_;
   std::unique_ptr<PlayerWindow> window_;

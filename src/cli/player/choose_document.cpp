@@ -7,7 +7,7 @@
 namespace ksx {
 
 OpenFileRequest DocumentChooserRequest() {
-  return {"Open a KSD document", "KSD documents", {"*.ksd", "*.KSD"}};
+  return {"Open a KSD document", {{"KSD documents", {"*.ksd", "*.KSD"}}}, {}};
 }
 
 bool ChooseDocument(PlayerOptions& options, const std::string& exePath, Dialogs& chooser) {

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_dialogs.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace ksx {
@@ -50,6 +51,34 @@ std::optional<PrinterChoice> HeadlessDialogs::choosePrinter(const PrinterRequest
 
 std::optional<std::string> HeadlessDialogs::chooseSaveFile(const SaveFileRequest&) {
   std::optional<std::string> answer = takeAnswer(AnswerKind::File);
+  if (!answer || answer->empty()) return std::nullopt;
+  return answer;
+}
+
+std::optional<std::string> HeadlessDialogs::chooseOpenFile(const OpenFileRequest&) {
+  return chooseSaveFile({});
+}
+
+std::optional<std::string> HeadlessDialogs::chooseFolder(const FolderRequest&) {
+  std::optional<std::string> answer = takeAnswer(AnswerKind::Folder);
+  if (!answer || answer->empty()) return std::nullopt;
+  return answer;
+}
+
+std::optional<uint32_t> HeadlessDialogs::chooseColour(const std::string&) {
+  const std::optional<std::string> answer = takeAnswer(AnswerKind::Color);
+  if (!answer) return std::nullopt;
+  // Exactly three numbers 0..255: anything else cancels, as no colour was chosen.
+  unsigned rgb[3] = {};
+  int used = 0;
+  if (std::sscanf(answer->c_str(), "%3u,%3u,%3u%n", &rgb[0], &rgb[1], &rgb[2], &used) != 3 ||
+      size_t(used) != answer->size() || rgb[0] > 255 || rgb[1] > 255 || rgb[2] > 255)
+    return std::nullopt;
+  return rgb[0] | rgb[1] << 8 | rgb[2] << 16;
+}
+
+std::optional<std::string> HeadlessDialogs::chooseFont(const FontRequest&) {
+  std::optional<std::string> answer = takeAnswer(AnswerKind::Font);
   if (!answer || answer->empty()) return std::nullopt;
   return answer;
 }

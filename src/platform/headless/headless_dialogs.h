@@ -29,7 +29,14 @@ class HeadlessDialogs final : public Dialogs {
   // A printer answer names the printer, or is "file" (only where the dialog offers it);
   // a password answer is "USER:PASSWORD". Empty answers cancel.
   std::optional<PrinterChoice> choosePrinter(const PrinterRequest& request) override;
+  // File and folder answers come back as written: a path of this machine, or a
+  // document path with its drive letter. A colour answer is "R,G,B"; a font answer a
+  // font description.
   std::optional<std::string> chooseSaveFile(const SaveFileRequest& request) override;
+  std::optional<std::string> chooseOpenFile(const OpenFileRequest& request) override;
+  std::optional<std::string> chooseFolder(const FolderRequest& request) override;
+  std::optional<uint32_t> chooseColour(const std::string& title) override;
+  std::optional<std::string> chooseFont(const FontRequest& request) override;
   std::optional<Login> askLogin(const LoginRequest& request) override;
 
   // Queues the answer for the next dialog of that kind (Windows-1252; for buttons one of

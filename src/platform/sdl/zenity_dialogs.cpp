@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -307,7 +308,10 @@ MessageResult ZenityDialogs::message(const MessageBoxRequest& request) {
 }
 
 std::optional<std::string> ZenityDialogs::ask(std::vector<std::string> args) {
-  if (zenityPath_.empty()) return std::nullopt;
+  if (zenityPath_.empty()) {
+    std::fprintf(stderr, "ksxplayer: zenity is missing; the %s dialog counts as cancelled\n", args.front().c_str() + 2);
+    return std::nullopt;
+  }
   if (parentWindow_ != 0) args.push_back("--attach=" + std::to_string(parentWindow_));
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return std::nullopt;
@@ -326,6 +330,7 @@ std::optional<std::string> ZenityDialogs::ask(std::vector<std::string> args) {
   char buffer[512];
   for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, size_t(n));
   close(pipeEnds[0]);
+  if (pid == 0) std::fprintf(stderr, "ksxplayer: zenity did not start; the dialog counts as cancelled\n");
   if (pid == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     explicit_bzero(printed.data(), printed.size());
     return std::nullopt;
@@ -346,21 +351,88 @@ std::optional<PrinterChoice> ZenityDialogs::choosePrinter(const PrinterRequest& 
   return PrinterChoice{Utf8ToAnsi(*chosen), false};
 }
 
-std::optional<std::string> ZenityDialogs::chooseSaveFile(const SaveFileRequest& request) {
-  std::optional<std::string> file = ask({"--file-selection", "--save", "--confirm-overwrite",
-                                         "--title=" + AnsiToUtf8(request.title),
-                                         "--filename=" + AnsiToUtf8(request.suggestedName)});
+namespace {
+
+// zenity's type list: "--file-filter=Text files | *.txt *.TXT" for each entry.
+void AddFilters(std::vector<std::string>& args, const std::vector<FileFilter>& filters) {
+  for (const FileFilter& f : filters) {
+    std::string filter = "--file-filter=" + AnsiToUtf8(f.name) + " |";
+    for (const std::string& pattern : f.patterns) filter += " " + AnsiToUtf8(pattern);
+    args.push_back(std::move(filter));
+  }
+}
+
+std::optional<std::string> ChosenPath(std::optional<std::string> file) {
   if (!file || file->empty()) return std::nullopt;
-  return Utf8ToAnsi(*file);
+  return file;
+}
+
+// "rgb(r,g,b)" or "rgba(r,g,b,a)", as GTK prints a colour, or "#rrggbb".
+std::optional<uint32_t> ParseColour(std::string_view text) {
+  unsigned r = 0, g = 0, b = 0;
+  const std::string s(text);
+  if (std::sscanf(s.c_str(), "rgb(%u,%u,%u)", &r, &g, &b) == 3 || std::sscanf(s.c_str(), "rgba(%u,%u,%u", &r, &g, &b) == 3 ||
+      std::sscanf(s.c_str(), "#%2x%2x%2x", &r, &g, &b) == 3) {
+    if (r > 255 || g > 255 || b > 255) return std::nullopt;
+    return r | g << 8 | b << 16;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ZenityDialogs::chooseSaveFile(const SaveFileRequest& request) {
+  std::vector<std::string> args = {"--file-selection", "--save", "--confirm-overwrite",
+                                   "--title=" + AnsiToUtf8(request.title),
+                                   "--filename=" + AnsiToUtf8(request.suggestedName)};
+  AddFilters(args, request.filters);
+  return ChosenPath(ask(std::move(args)));
 }
 
 std::optional<std::string> ZenityDialogs::chooseOpenFile(const OpenFileRequest& request) {
-  std::string filter = AnsiToUtf8(request.filterName) + " |";
-  for (const std::string& pattern : request.patterns) filter += " " + pattern;
-  std::optional<std::string> file =
-      ask({"--file-selection", "--title=" + AnsiToUtf8(request.title), "--file-filter=" + filter});
-  if (!file || file->empty()) return std::nullopt;
-  return file;
+  std::vector<std::string> args = {"--file-selection", "--title=" + AnsiToUtf8(request.title)};
+  if (!request.suggestedName.empty()) args.push_back("--filename=" + AnsiToUtf8(request.suggestedName));
+  AddFilters(args, request.filters);
+  return ChosenPath(ask(std::move(args)));
+}
+
+std::optional<std::string> ZenityDialogs::chooseFolder(const FolderRequest& request) {
+  std::vector<std::string> args = {"--file-selection", "--directory", "--title=" + AnsiToUtf8(request.title)};
+  if (!request.root.empty()) args.push_back("--filename=" + request.root + "/");
+  return ChosenPath(ask(std::move(args)));
+}
+
+std::optional<uint32_t> ZenityDialogs::chooseColour(const std::string& title) {
+  const std::optional<std::string> chosen = ask({"--color-selection", "--title=" + AnsiToUtf8(title)});
+  return chosen ? ParseColour(*chosen) : std::nullopt;
+}
+
+std::optional<std::string> ZenityDialogs::chooseFont(const FontRequest& request) {
+  // zenity has no font dialog: a form with the face, style, size and effect.
+  const auto field = [&](size_t index) {
+    std::string_view rest = request.current;
+    for (size_t i = 0; i < index && rest.find('|') != std::string_view::npos; ++i) rest.remove_prefix(rest.find('|') + 1);
+    return AnsiToUtf8(rest.substr(0, rest.find('|')));
+  };
+  std::string faces;
+  for (const std::string& face : request.faces) faces += (faces.empty() ? "" : "|") + AnsiToUtf8(face);
+  std::vector<std::string> args = {"--forms", "--title=" + AnsiToUtf8(request.title),
+                                   "--text=Font " + field(0) + " " + field(1) + " " + field(2),
+                                   "--add-combo=Face", "--combo-values=" + faces,
+                                   "--add-combo=Style", "--combo-values=REGULAR|ITALIC|BOLD|BOLDITALIC",
+                                   "--add-entry=Size in points",
+                                   "--add-combo=Effect", "--combo-values=NONE|UNDERLINE|STRIKEOUT|STRIKEUNDER"};
+  const std::optional<std::string> chosen = ask(std::move(args));
+  if (!chosen) return std::nullopt;
+  // "face|style|size|effect": fields left empty keep what was pre-selected.
+  std::vector<std::string> parts;
+  std::string_view rest = *chosen;
+  for (size_t bar; (bar = rest.find('|')) != std::string_view::npos; rest.remove_prefix(bar + 1))
+    parts.emplace_back(rest.substr(0, bar));
+  parts.emplace_back(rest);
+  parts.resize(4);
+  const auto pick = [&](size_t part, size_t currentField) { return parts[part].empty() ? field(currentField) : parts[part]; };
+  return Utf8ToAnsi(pick(0, 0) + "|" + pick(1, 1) + "|" + pick(2, 2) + "|" + field(3) + "|" + pick(3, 4) + "|");
 }
 
 std::optional<Login> ZenityDialogs::askLogin(const LoginRequest& request) {

@@ -78,6 +78,10 @@ class ZenityDialogs final : public Dialogs {
   std::optional<PrinterChoice> choosePrinter(const PrinterRequest& request) override;
   std::optional<std::string> chooseSaveFile(const SaveFileRequest& request) override;
   std::optional<std::string> chooseOpenFile(const OpenFileRequest& request) override;
+  std::optional<std::string> chooseFolder(const FolderRequest& request) override;
+  // zenity has no font dialog of its own: a form asks for face, style, size and effect.
+  std::optional<uint32_t> chooseColour(const std::string& title) override;
+  std::optional<std::string> chooseFont(const FontRequest& request) override;
   std::optional<Login> askLogin(const LoginRequest& request) override;
   std::unique_ptr<ProgressBox> openProgress(const std::string& title) override;
   bool usesZenity() const { return !zenityPath_.empty(); }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ansi.h"
 #include "render/fonts/face_mapping.h"
 #include "render/fonts/font_face.h"
 
@@ -170,6 +171,27 @@ const Font& FontCache::get(const FontRecord& record) {
   auto font = std::make_unique<Font>(impl_->resolve(request), record, request.height, request.bold,
                                      request.italic);
   return *impl_->fonts.emplace(record, std::move(font)).first->second;
+}
+
+std::vector<std::string> FontCache::familyNames() {
+  std::vector<std::string> names;
+  if (!impl_->config) return names;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, nullptr);
+  if (FcFontSet* set = FcFontList(impl_->config, pattern, wanted)) {
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* family = nullptr;
+      if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+        names.push_back(Utf8ToAnsi(reinterpret_cast<const char*>(family)));
+    }
+    FcFontSetDestroy(set);
+  }
+  FcObjectSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 bool FontCache::addApplicationFont(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "document/font_record.h"
 #include "render/fonts/font.h"
@@ -21,6 +22,9 @@ class FontCache {
   // cache does. Never fails: a face that cannot be found or opened falls back to the
   // default sans, and without any font file the font measures but draws nothing.
   const Font& get(const FontRecord& record);
+
+  // The families of the scalable fonts installed and added, sorted, as Windows-1252.
+  std::vector<std::string> familyNames();
 
   // Makes a font file's families available by name to later requests (fonts already
   // handed out stay as they are). False when the file is not a font fontconfig reads.

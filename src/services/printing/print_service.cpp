@@ -27,7 +27,7 @@ std::optional<PrintService::Chosen> PrintService::choose(bool offerFile, PrintOu
   Chosen chosen;
   chosen.outcome.printer = choice->toFile ? "file" : choice->printer;
   if (choice->toFile) {
-    std::optional<std::string> file = dialogs_.chooseSaveFile({std::string(kPrintToFileTitle), "print.pdf"});
+    std::optional<std::string> file = dialogs_.chooseSaveFile({std::string(kPrintToFileTitle), "print.pdf", {}});
     if (!file || file->empty()) return std::nullopt;
     chosen.target.file = *file;
   } else {
