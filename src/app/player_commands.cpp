@@ -13,7 +13,7 @@ void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player) {
   RegisterFlowCommands(dispatch);
   for (std::span<const PlayerCommandRow> family :
        {ObjectCommands(), PageCommands(), WindowCommands(), TimingCommands(), SystemCommands(), MediaCommands(), SpeechCommands(),
-        PrintCommands()})
+        PrintCommands(), ListBoxCommands(), SongListCommands()})
     AddPlayerCommands(dispatch, player, family);
   RegisterAudioCommands(dispatch);
   RegisterImageCommands(dispatch, player);

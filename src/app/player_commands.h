@@ -41,6 +41,12 @@ std::span<const PlayerCommandRow> SystemCommands();
 std::span<const PlayerCommandRow> MediaCommands();
 // InstallTTS, InitTTS, Say, SpeakText, StopTTS, PauseTTS, ResumeTTS, PitchTTS, SpeedTTS.
 std::span<const PlayerCommandRow> SpeechCommands();
+// ListBoxAddItem, ListBoxDeleteItem, ListBoxSelectItem, ListBoxDeselectItem, ListBoxMoveItem,
+// ListBoxSortItems, ListBoxGetItems, ListBoxGetSelectedItems, ListBoxParam.
+std::span<const PlayerCommandRow> ListBoxCommands();
+// SongListReset, SongListAdd, SongListDel, SongListLoad, SongListSave, SongListRND,
+// SongListEdit, SearchForFiles.
+std::span<const PlayerCommandRow> SongListCommands();
 // PrintPage, PrintRect, PrintText.
 std::span<const PlayerCommandRow> PrintCommands();
 // Registers ScrollImageView, ZoomImageView, ResizeImage, RotateImageTo, RotateImageRel,

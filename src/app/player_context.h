@@ -9,12 +9,14 @@
 namespace ksx {
 
 class FontCache;
+class ListBoxHost;
 class MediaHost;
 class MessageLoop;
 class PageChange;
 class PageParticipants;
 class PageTimers;
 class PlayerApp;
+class PlayerSongList;
 class PrintService;
 class ProjectSession;
 class ScriptBridge;
@@ -41,6 +43,8 @@ struct PlayerContext {
   WindowInteraction& interaction;
   PageParticipants& participants;  // in the order they are told of page events
   MediaHost& media;
+  ListBoxHost& lists;
+  PlayerSongList& songs;  // the one song list, kept across pages and documents
   PrintService& printing;
 };
 

@@ -5,6 +5,7 @@
 // context, and hands the window's messages, input, paints and timer ticks to them.
 #include <cstdint>
 
+#include "app/list_box_host.h"
 #include "app/media_host.h"
 #include "app/message_loop.h"
 #include "app/page_change.h"
@@ -13,6 +14,7 @@
 #include "app/page_transitions.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
+#include "app/player_song_list.h"
 #include "services/printing/print_service.h"
 #include "app/page_participant.h"
 #include "app/player_services.h"
@@ -75,6 +77,8 @@ class PlayerWindow final : public MessageSink {
   WindowPlacement placement_{ctx_};
   WindowInteraction interaction_{ctx_};
   MediaHost media_{ctx_};
+  ListBoxHost lists_{ctx_};
+  PlayerSongList songs_{ctx_};
   PageEffects effects_{ctx_};
   PageTransitions transitions_{ctx_};
   PrintService printing_;

@@ -57,6 +57,16 @@ struct OpenFileRequest {
   std::vector<std::string> patterns;
 };
 
+// The song-list editor: the user removes, adds, reorders, loads and saves entries.
+struct ListEditRequest {
+  std::string title;
+  std::vector<std::string> entries;
+};
+struct ListEditAnswer {
+  bool accepted = false;  // OK; Cancel leaves the list as it was
+  std::vector<std::string> entries;
+};
+
 // The log-in prompt of a download; the text names the server, never a password.
 struct LoginRequest {
   std::string title;
@@ -90,6 +100,8 @@ class Dialogs {
   // A path of this machine as its file system spells it, not a document text.
   virtual std::optional<std::string> chooseOpenFile(const OpenFileRequest&) { return std::nullopt; }
   virtual std::optional<Login> askLogin(const LoginRequest&) { return std::nullopt; }
+  // None where the front end has no such editor.
+  virtual std::optional<ListEditAnswer> editList(const ListEditRequest&) { return std::nullopt; }
   // Never null: a front end without a window of its own gives a box that shows nothing.
   virtual std::unique_ptr<ProgressBox> openProgress(const std::string& title);
 };

@@ -16,19 +16,16 @@ namespace {
 
 constexpr ObjectKind kKindsNotYet[] = {
     ObjectKind::Video,     ObjectKind::Panorama, ObjectKind::PlugIn,
-    ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,    ObjectKind::ListBox,
+    ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,
 };
 
 constexpr std::string_view kCommandsNotYet[] = {
     // dialogs, files, the clipboard and saved variables
     "OpenFile", "SaveFile", "BrowseForFolder", "ColorPicker", "FontPicker", "FileExist", "FileString",
-    "SearchForFiles", "SaveVariable", "LoadVariable", "SendCommand", "Clipboard",
-    // the song list
-    "SongListReset", "SongListAdd", "SongListDel", "SongListLoad", "SongListRND", "SongListEdit", "SongListSave",
+    "SaveVariable", "LoadVariable", "SendCommand", "Clipboard",
     // hosted views and media
     "Browser", "Flash", "FlashSetVar", "FlashGetVar", "FlashSetFrame", "FlashGetFrame", "FlashGetProp",
-    "ListBoxAddItem", "ListBoxDeleteItem", "ListBoxSortItems", "ListBoxSelectItem", "ListBoxDeselectItem",
-    "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam", "VideoLoad", "VideoPlay",
+    "VideoLoad", "VideoPlay",
     "VideoPause", "VideoStop", "VideoRewind", "VideoClose", "VideoSpeed", "VideoScale", "VideoParam",
     "ViewImage", "PluginSet", "PluginGet", "PluginRun",
     // cells, object and project settings, objects made by scripts

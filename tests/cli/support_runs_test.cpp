@@ -76,7 +76,7 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
 const std::vector<std::string> kUnbuiltNames = {
     "object kind Flash",     "object kind Video",     "object kind Panorama",
     "object kind PlugIn",    "object kind AppWindow", "object kind HtmlView",
-    "object kind ListBox",   "function getvideoparam",     "VideoPlay",            "transition 18"};
+    "function getvideoparam", "VideoPlay",           "transition 18"};
 
 TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const fs::path dir = test::ScratchFolder("support");
@@ -91,7 +91,7 @@ TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   EXPECT_EQ(Json::parse(scan.out)["unsupported"],
             (Json{"object kind Video", "object kind Panorama", "object kind PlugIn",
                   "object kind AppWindow", "object kind HtmlView", "object kind Flash",
-                  "object kind ListBox", "VideoPlay", "function getvideoparam", "transition 18"}));
+                  "VideoPlay", "function getvideoparam", "transition 18"}));
 }
 
 // Beside the same document without them, nothing differs: no trace line, no variable.
