@@ -118,7 +118,19 @@ void ListBoxHost::setFocus(Hosted* hosted) {
   }
 }
 
+void ListBoxHost::startMasters(Page& master) {
+  for (const auto& object : master.objects) make(master, *object);
+}
+
 void ListBoxHost::startObject(Page& page, PageObject& object) { make(page, object); }
+
+void ListBoxHost::resetPage(Page& page) {
+  // Master lists live until their document goes; nothing may outlive it.
+  std::vector<const PageObject*> gone;
+  for (const Hosted& h : views_)
+    if (h.page == &page) gone.push_back(h.object);
+  for (const PageObject* object : gone) destroy(*object);
+}
 
 void ListBoxHost::closeObject(Page&, PageObject& object) { destroy(object); }
 

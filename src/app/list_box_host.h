@@ -34,8 +34,10 @@ class ListBoxHost final : public PageParticipant {
   void repaintNow(const PageObject& object);
 
   // PageParticipant
+  void startMasters(Page& master) override;
   void startObject(Page& page, PageObject& object) override;
   void closeObject(Page&, PageObject& object) override;
+  void resetPage(Page& page) override;
   void objectRemoved(Page&, PageObject& object) override;
   void showHostedViews(Page& page, PageObject& object, bool shown) override;
   void moveHostedViews(Page& page, PageObject& object) override;

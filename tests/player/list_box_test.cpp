@@ -236,5 +236,21 @@ TEST_F(ListBoxTest, ThePageShowsTheListAsItsViewDrawsIt) {
   EXPECT_TRUE(View("L")->settings().hideNumbers);
 }
 
+TEST_F(PlayerTest, MasterLayerListsLiveAcrossPagesUntilTheDocumentGoes) {
+  Package(R"j({"settings": {"pageWidth": 100, "pageHeight": 80}, "pages": [{"name": "A"}, {"name": "B"}],
+      "masterLayer": {"objects": [{"kind": "ListBox", "name": "Shared", "rect": [0, 0, 100, 60]}]}})j");
+  ASSERT_TRUE(StartAndShow());
+  PageObject* shared = Find("Master Layer::Shared");
+  ASSERT_NE(shared, nullptr);
+  RunText("ListBoxAddItem(\"Master Layer::Shared\",\"kept\")");
+  ASSERT_NE(window_->context().lists.view(*shared), nullptr);
+  EXPECT_EQ(window_->context().lists.view(*shared)->rows().size(), 1u) << "before";
+  RunText("NextPage()", 50);
+  ASSERT_EQ(CurrentPage(), "B");
+  controls::ListBoxView* view = window_->context().lists.view(*shared);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->rows().size(), 1u);
+}
+
 }  // namespace
 }  // namespace ksx::test
