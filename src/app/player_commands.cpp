@@ -14,7 +14,7 @@ void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player) {
   for (std::span<const PlayerCommandRow> family :
        {ObjectCommands(), ObjectParamCommands(), DialogCommands(), FileCommands(), PageCommands(), WindowCommands(),
         TimingCommands(), SystemCommands(), MediaCommands(), SpeechCommands(), VideoCommands(), PrintCommands(),
-        ViewerCommands()})
+        ViewerCommands(), ListBoxCommands(), SongListCommands()})
     AddPlayerCommands(dispatch, player, family);
   RegisterAudioCommands(dispatch);
   RegisterImageCommands(dispatch, player);

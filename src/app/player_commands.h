@@ -50,6 +50,12 @@ std::span<const PlayerCommandRow> SpeechCommands();
 // VideoLoad, VideoPlay, VideoPause, VideoStop, VideoClose, VideoRewind, VideoSpeed,
 // VideoScale, VideoParam.
 std::span<const PlayerCommandRow> VideoCommands();
+// ListBoxAddItem, ListBoxDeleteItem, ListBoxSelectItem, ListBoxDeselectItem, ListBoxMoveItem,
+// ListBoxSortItems, ListBoxGetItems, ListBoxGetSelectedItems, ListBoxParam.
+std::span<const PlayerCommandRow> ListBoxCommands();
+// SongListReset, SongListAdd, SongListDel, SongListLoad, SongListSave, SongListRND,
+// SongListEdit, SearchForFiles.
+std::span<const PlayerCommandRow> SongListCommands();
 // PrintPage, PrintRect, PrintText.
 std::span<const PlayerCommandRow> PrintCommands();
 // ViewImage.

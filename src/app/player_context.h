@@ -10,12 +10,14 @@ namespace ksx {
 
 class Backdrop;
 class FontCache;
+class ListBoxHost;
 class MediaHost;
 class MessageLoop;
 class PageChange;
 class PageParticipants;
 class PageTimers;
 class PlayerApp;
+class PlayerSongList;
 class PrintService;
 class ProjectSession;
 class ScriptBridge;
@@ -44,6 +46,8 @@ struct PlayerContext {
   PageParticipants& participants;  // in the order they are told of page events
   MediaHost& media;
   VideoHost& videos;
+  ListBoxHost& lists;
+  PlayerSongList& songs;  // the one song list, kept across pages and documents
   PrintService& printing;
   Backdrop& backdrop;  // the window behind the player
 };

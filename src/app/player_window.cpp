@@ -31,7 +31,7 @@ PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop
       s_(services),
       ctx_{loop,      app,          services,     fonts_,   doc_,        engine_,      evaluator_.variables(),
            scripts_,  pageChange_,  timers_,      session_, placement_, interaction_, participants_, media_,
-           videos_,   printing_,    backdrop_},
+           videos_,   lists_,       songs_,   printing_,  backdrop_},
       printing_(services.dialogs, fonts_, services.printing) {
   loop_.setSink(this);
   evaluator_.setOwner(&scripts_);

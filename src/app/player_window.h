@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/backdrop.h"
+#include "app/list_box_host.h"
 #include "app/media_host.h"
 #include "app/video_host.h"
 #include "app/message_loop.h"
@@ -16,6 +17,7 @@
 #include "app/panorama_host.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
+#include "app/player_song_list.h"
 #include "services/printing/print_service.h"
 #include "app/page_participant.h"
 #include "app/player_services.h"
@@ -81,6 +83,8 @@ class PlayerWindow final : public MessageSink {
   MediaHost media_{ctx_};
   VideoHost videos_{ctx_};
   Backdrop backdrop_{ctx_};
+  ListBoxHost lists_{ctx_};
+  PlayerSongList songs_{ctx_};
   PageEffects effects_{ctx_};
   PanoramaHost panoramas_{ctx_};
   PageTransitions transitions_{ctx_};

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/message_loop.h"
 #include "app/object_metrics.h"
+#include "app/player_song_list.h"
 #include "app/player_app.h"
 #include "app/player_context.h"
 #include "app/player_services.h"
@@ -67,6 +68,12 @@ PumpResult ScriptBridge::pumpFor(int64_t ms) {
   const LoopResult result = p_.loop.run(
       until, [this] { return pageChangeFlag_ || p_.engine.stopRequested() || p_.session.closed(); });
   return pumpResult(IsEnding(result));
+}
+
+std::optional<std::string> ScriptBridge::songListItem(int64_t index) {
+  const std::vector<std::string>& entries = p_.songs.list().entries();
+  if (index < 1 || uint64_t(index) > entries.size()) return std::nullopt;
+  return entries[size_t(index - 1)];
 }
 
 void ScriptBridge::showMessage(std::string_view text) {

@@ -84,6 +84,7 @@ class ScriptBridge final : public ScriptHost {
   // The machine is asked on first use: the speed takes a 50 ms busy wait.
   double processorMhz() override;
   std::string processorDescription() override;
+  std::optional<std::string> songListItem(int64_t index) override;
 
  private:
   PumpResult pumpResult(bool ended) const;

@@ -50,6 +50,8 @@ void Edge(Canvas& canvas, Rect& r, ColorRef topLeft, ColorRef bottomRight) {
 void ListBoxView::paint(Canvas& canvas, Point at) {
   const Canvas::State saved = canvas.save();
   canvas.setWindowOrigin({saved.origin.x - at.x, saved.origin.y - at.y});
+  // The clip is kept in logical coordinates: it moves with the origin.
+  if (saved.clip) canvas.setClip(saved.clip->offset(-at.x, -at.y));
   canvas.intersectClip(Rect{0, 0, width_, height_});
   paintFrame(canvas);
   const Rect client = clientRect();

@@ -78,6 +78,16 @@ struct FontRequest {
   std::string current;
 };
 
+// The song-list editor: the user removes, adds, reorders, loads and saves entries.
+struct ListEditRequest {
+  std::string title;
+  std::vector<std::string> entries;
+};
+struct ListEditAnswer {
+  bool accepted = false;  // OK; Cancel leaves the list as it was
+  std::vector<std::string> entries;
+};
+
 // The log-in prompt of a download; the text names the server, never a password.
 struct LoginRequest {
   std::string title;
@@ -117,6 +127,8 @@ class Dialogs {
   // The choice as a font description (see FontRequest).
   virtual std::optional<std::string> chooseFont(const FontRequest&) { return std::nullopt; }
   virtual std::optional<Login> askLogin(const LoginRequest&) { return std::nullopt; }
+  // None where the front end has no such editor.
+  virtual std::optional<ListEditAnswer> editList(const ListEditRequest&) { return std::nullopt; }
   // Never null: a front end without a window of its own gives a box that shows nothing.
   virtual std::unique_ptr<ProgressBox> openProgress(const std::string& title);
 };

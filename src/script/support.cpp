@@ -16,18 +16,14 @@ namespace {
 // tables works; a change that builds one of these takes it off its list.
 
 constexpr ObjectKind kKindsNotYet[] = {
-    ObjectKind::PlugIn, ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash, ObjectKind::ListBox,
+    ObjectKind::PlugIn, ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,
 };
 
 constexpr std::string_view kCommandsNotYet[] = {
-    // file search and the hosted program's menus
-    "SearchForFiles", "SendCommand",
-    // the song list
-    "SongListReset", "SongListAdd", "SongListDel", "SongListLoad", "SongListRND", "SongListEdit", "SongListSave",
+    // the hosted program's menus
+    "SendCommand",
     // hosted views and media
     "Browser", "Flash", "FlashSetVar", "FlashGetVar", "FlashSetFrame", "FlashGetFrame", "FlashGetProp",
-    "ListBoxAddItem", "ListBoxDeleteItem", "ListBoxSortItems", "ListBoxSelectItem", "ListBoxDeselectItem",
-    "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam",
     "PluginSet", "PluginGet", "PluginRun",
     // cells
     "MatrixSet", "MatrixGet",

@@ -72,6 +72,14 @@ std::string LaunchAt(int64_t t, int mode, const char* target, const char* params
 
 // ---- Documents ----
 
+// A blue list filled as the page starts: slot 6 counts selections and reads them, slot 5
+// counts double clicks.
+constexpr const char* kListBox = R"j({"settings": {"pageWidth": 200, "pageHeight": 120}, "pages": [{"name": "A",
+    "enterScript": {"source": ["s$ = 'a;b;c;d;'", "ListBoxAddItem(\"L\",\"s$,;\")"]},
+    "objects": [{"kind": "ListBox", "name": "L", "rect": [10, 10, 170, 110], "colourA": "#0000FF",
+      "scripts": [[], [], [], [], "doubles = doubles + 1",
+                  "picks = picks + 1\r\nListBoxGetSelectedItems(\"L\",\"sel$,num$,;,count\")"]}]}]})j";
+
 // Tip shows Shown (red) while the pointer is over its text, and takes it away as
 // `action` says.
 std::string HoverProject(int action, int blend) {
@@ -515,6 +523,13 @@ std::vector<Run> Runs() {
        .trace = {PageAt(0, "A"), BoxAt(100, "ksxplayer", kTooDeep), PageAt(100, "C"),
                  BoxAt(100, "ksxplayer", kTooDeep), PageAt(100, "B")},
        .vars = {Num("outA", 49), Num("afterA", 49), Num("inC", 48), Num("inB", 1)}},
+      // Rows are about 14 pixels high from the list's top at 10: y 14 is row 1, y 30 row 2.
+      {.name = "AListBoxTakesClicksKeysAndDoubleClicks",
+       .project = kListBox,
+       .events = "100 click 60 14\n200 key Down\n300 key Down\n400 dblclick 60 30\n500 screenshot list.png\n",
+       .trace = {PageAt(0, "A")},
+       .vars = {Num("picks", 4), Num("doubles", 1), Text("sel$", "b;"), Num("count", 1)},
+       .pixels = {{"list.png", 5, 5, kWhite}, {"list.png", 150, 100, kBlue}}},
   };
 }
 

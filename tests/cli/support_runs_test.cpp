@@ -66,14 +66,13 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
      "objects": [
        {"kind": "PlugIn", "name": "Plug", "rect": [30, 0, 40, 10], "caption": "x.dll"},
        {"kind": "AppWindow", "name": "App", "rect": [50, 0, 60, 10], "hidden": 1, "initiallyHidden": 1},
-       {"kind": "HtmlView", "name": "Web", "rect": [60, 0, 70, 10]},
-       {"kind": "ListBox", "name": "List", "rect": [70, 0, 80, 10]}]},
-    {"name": "B", "objects": [{"kind": "ListBox", "name": "Again", "rect": [0, 0, 10, 10]}]}],
+       {"kind": "HtmlView", "name": "Web", "rect": [60, 0, 70, 10]}]},
+    {"name": "B", "objects": [{"kind": "HtmlView", "name": "Again", "rect": [0, 0, 10, 10]}]}],
   "masterLayer": {"objects": [{"kind": "Flash", "name": "Movie", "rect": [0, 50, 10, 60]}]}})j";
 
 const std::vector<std::string> kUnbuiltNames = {
     "object kind Flash",     "object kind PlugIn",   "object kind AppWindow", "object kind HtmlView",
-    "object kind ListBox",   "PluginRun",            "transition 18"};
+    "PluginRun",             "transition 18"};
 
 TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const fs::path dir = test::ScratchFolder("support");
@@ -87,7 +86,7 @@ TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   ASSERT_EQ(scan.status, 0) << scan.err;
   EXPECT_EQ(Json::parse(scan.out)["unsupported"],
             (Json{"object kind PlugIn", "object kind AppWindow", "object kind HtmlView", "object kind Flash",
-                  "object kind ListBox", "PluginRun", "transition 18"}));
+                  "PluginRun", "transition 18"}));
 }
 
 // Beside the same document without them, nothing differs: no trace line, no variable.

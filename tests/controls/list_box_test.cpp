@@ -425,6 +425,19 @@ TEST_F(ListBoxTest, HundredThousandRowsOfTenThousandCharacters) {
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
 }
 
+TEST_F(ListBoxTest, PaintingAtAnOffsetKeepsTheCanvasClipWhereItWas) {
+  ListBoxView v = make({}, 40, 40);
+  constexpr uint32_t kUntouched = 0xFFFF00FFu;
+  Surface32 s{100, 100, std::vector<uint32_t>(100 * 100, kUntouched)};
+  Canvas canvas(s);
+  canvas.setClip(Region(Rect{0, 30, 50, 100}));
+  v.paint(canvas, {30, 30});
+  const auto at = [&s](int32_t x, int32_t y) { return s.pixels[size_t(y) * 100 + size_t(x)] & 0xFFFFFFu; };
+  EXPECT_EQ(at(35, 35), 0xFFFFFFu) << "inside the clip and the view";
+  EXPECT_EQ(at(55, 35), kUntouched & 0xFFFFFFu) << "right of the clip";
+  EXPECT_EQ(at(35, 75), kUntouched & 0xFFFFFFu) << "below the view";
+}
+
 // The classic look, checked by eye once: plain, framed with a selection and the focus,
 // numbers and times hidden, a long text cut with "...", and a scroll bar.
 TEST_F(ListBoxTest, LooksLikeTheReferences) {

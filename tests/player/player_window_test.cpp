@@ -195,7 +195,7 @@ TEST_F(PlayerTest, ScriptsRunOnEnteringAPageAndFromText) {
                  "count = 41", "count = count + 1",
                  "RunScriptCode(\"greeting$ = 'hi'\", \"0\")",
                  "For i=1 To 3", "total = total + i", "Next i",
-                 "SongListRND()", "SongListRND()"]}}],
+                 "PluginRun(\"Plug\",\"go\")", "PluginRun(\"Plug\",\"go\")"]}}],
               "masterLayer": {"objects": [{"kind": "Script", "name": "CBK_CMDLINE",
                  "scripts": [[], {"source": "seen$ = CmdLineParam$[0]"}]}]}})j");
   ASSERT_TRUE(StartAndShow());
@@ -205,7 +205,7 @@ TEST_F(PlayerTest, ScriptsRunOnEnteringAPageAndFromText) {
   EXPECT_EQ(vars.getText("greeting$"), "hi");
   EXPECT_EQ(vars.getText("seen$"), "0");
   // A command the player does not do yet is reported once.
-  EXPECT_EQ(trace_.lines, (std::vector<std::string>{"page:name=Start", "unsupported:what=SongListRND"}));
+  EXPECT_EQ(trace_.lines, (std::vector<std::string>{"page:name=Start", "unsupported:what=PluginRun"}));
 }
 
 TEST_F(PlayerTest, ScriptTextPostedToTheWindowShowsItsCompileErrorsWhenAsked) {

@@ -33,7 +33,7 @@ TEST(Support, LookupsFollowTheRegistryAndRefuseWhatNoTableKnows) {
       {"kind Text", ObjectKindSupported(ObjectKind::Text), true},
       {"kind Image", ObjectKindSupported(ObjectKind::Image), true},
       {"kind Video", ObjectKindSupported(ObjectKind::Video), true},
-      {"kind ListBox", ObjectKindSupported(ObjectKind::ListBox), false},
+      {"kind ListBox", ObjectKindSupported(ObjectKind::ListBox), true},
       {"kind 26", ObjectKindSupported(ObjectKind(26)), false},
       {"kind 0", ObjectKindSupported(ObjectKind::None), false},
       {"ReplaceImage", CommandSupported(73), true},

@@ -125,8 +125,13 @@ struct LineParser {
     } else if (kind == "printer" || kind == "password") {
       e.answerKind = kind == "printer" ? AnswerKind::Printer : AnswerKind::Password;
       e.text = Utf8ToAnsi(Trim(value));
+    } else if (kind == "editor") {
+      e.answerKind = AnswerKind::Editor;
+      e.text = Lower(NextWord(rest));
+      if (e.text != "ok" && e.text != "cancel") return fail("expected ok or cancel");
+      if (!atEnd()) return fail("unexpected text after the answer");
     } else {
-      return fail("unknown answer kind '" + kind + "' (file, folder, color, font, button, printer, password)");
+      return fail("unknown answer kind '" + kind + "' (file, folder, color, font, button, printer, password, editor)");
     }
     return true;
   }

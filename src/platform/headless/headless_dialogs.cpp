@@ -92,6 +92,10 @@ std::optional<Login> HeadlessDialogs::askLogin(const LoginRequest&) {
   return login;
 }
 
+std::optional<ListEditAnswer> HeadlessDialogs::editList(const ListEditRequest& request) {
+  return ListEditAnswer{takeAnswer(AnswerKind::Editor) == "ok", request.entries};
+}
+
 void HeadlessDialogs::queueAnswer(AnswerKind kind, std::string value) {
   answers_[size_t(kind)].push_back(std::move(value));
 }

@@ -13,8 +13,8 @@
 
 namespace ksx {
 
-enum class AnswerKind { File, Folder, Color, Font, Button, Printer, Password };
-inline constexpr size_t kAnswerKinds = 7;
+enum class AnswerKind { File, Folder, Color, Font, Button, Printer, Password, Editor };
+inline constexpr size_t kAnswerKinds = 8;
 
 class HeadlessDialogs final : public Dialogs {
  public:
@@ -38,6 +38,8 @@ class HeadlessDialogs final : public Dialogs {
   std::optional<uint32_t> chooseColour(const std::string& title) override;
   std::optional<std::string> chooseFont(const FontRequest& request) override;
   std::optional<Login> askLogin(const LoginRequest& request) override;
+  // Closes at once as an "ok" or "cancel" answer says, the entries unchanged.
+  std::optional<ListEditAnswer> editList(const ListEditRequest& request) override;
 
   // Queues the answer for the next dialog of that kind (Windows-1252; for buttons one of
   // "ok", "cancel", "yes", "no", "abort", "retry", "ignore", "tryagain", "continue").
