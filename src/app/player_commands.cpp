@@ -12,7 +12,7 @@ void AddPlayerCommands(CommandDispatch& dispatch, PlayerContext& player, std::sp
 void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player) {
   RegisterFlowCommands(dispatch);
   for (std::span<const PlayerCommandRow> family :
-       {ObjectCommands(), PageCommands(), WindowCommands(), TimingCommands(), SystemCommands(), MediaCommands(), SpeechCommands(),
+       {ObjectCommands(), PageCommands(), WindowCommands(), TimingCommands(), SystemCommands(), MediaCommands(), FlashCommands(), SpeechCommands(),
         PrintCommands()})
     AddPlayerCommands(dispatch, player, family);
   RegisterAudioCommands(dispatch);

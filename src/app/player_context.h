@@ -8,6 +8,7 @@
 // registered with.
 namespace ksx {
 
+class FlashHost;
 class FontCache;
 class MediaHost;
 class MessageLoop;
@@ -42,6 +43,7 @@ struct PlayerContext {
   PageParticipants& participants;  // in the order they are told of page events
   MediaHost& media;
   PrintService& printing;
+  FlashHost& flash;
 };
 
 }  // namespace ksx

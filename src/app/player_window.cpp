@@ -31,7 +31,7 @@ PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop
       s_(services),
       ctx_{loop,      app,          services,     fonts_,   doc_,        engine_,      evaluator_.variables(),
            scripts_,  pageChange_,  timers_,      session_, placement_, interaction_, participants_, media_,
-           printing_},
+           printing_, flash_},
       printing_(services.dialogs, fonts_, services.printing) {
   loop_.setSink(this);
   evaluator_.setOwner(&scripts_);
@@ -64,6 +64,9 @@ void PlayerWindow::onMessage(Message m) {
       break;
     case PM_RUNSCRIPTTEXT:
       scripts_.runScriptText(m.text, m.wParam != 0);
+      break;
+    case PM_FLASHSCRIPT:
+      flash_.runQueuedScript();
       break;
     case PM_OPENLINK:
       FollowLink(ctx_, ctx_.app.lastLink);
@@ -119,6 +122,7 @@ void PlayerWindow::onTimer(int32_t id) {
   if (id == kTimerBubble) return interaction_.onBubbleTimer();
   if (id == kTimerTransition) return transitions_.onTimer();
   if (id == kTimerMedia) return media_.onTimer();
+  if (id == kTimerFlash) return flash_.onTimer();
   timers_.onTimer(id);
 }
 

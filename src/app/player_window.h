@@ -5,6 +5,7 @@
 // context, and hands the window's messages, input, paints and timer ticks to them.
 #include <cstdint>
 
+#include "app/flash_host.h"
 #include "app/media_host.h"
 #include "app/message_loop.h"
 #include "app/page_change.h"
@@ -75,6 +76,7 @@ class PlayerWindow final : public MessageSink {
   WindowPlacement placement_{ctx_};
   WindowInteraction interaction_{ctx_};
   MediaHost media_{ctx_};
+  FlashHost flash_{ctx_};
   PageEffects effects_{ctx_};
   PageTransitions transitions_{ctx_};
   PrintService printing_;

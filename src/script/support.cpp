@@ -16,7 +16,7 @@ namespace {
 
 constexpr ObjectKind kKindsNotYet[] = {
     ObjectKind::Video,     ObjectKind::Panorama, ObjectKind::PlugIn,
-    ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,    ObjectKind::ListBox,
+    ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::ListBox,
 };
 
 constexpr std::string_view kCommandsNotYet[] = {
@@ -26,7 +26,7 @@ constexpr std::string_view kCommandsNotYet[] = {
     // the song list
     "SongListReset", "SongListAdd", "SongListDel", "SongListLoad", "SongListRND", "SongListEdit", "SongListSave",
     // hosted views and media
-    "Browser", "Flash", "FlashSetVar", "FlashGetVar", "FlashSetFrame", "FlashGetFrame", "FlashGetProp",
+    "Browser",
     "ListBoxAddItem", "ListBoxDeleteItem", "ListBoxSortItems", "ListBoxSelectItem", "ListBoxDeselectItem",
     "ListBoxMoveItem", "ListBoxGetItems", "ListBoxGetSelectedItems", "ListBoxParam", "VideoLoad", "VideoPlay",
     "VideoPause", "VideoStop", "VideoRewind", "VideoClose", "VideoSpeed", "VideoScale", "VideoParam",
