@@ -42,6 +42,20 @@ std::string QualityName(int32_t setting) {
 
 uint32_t RgbFromColorRef(uint32_t c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
 
+// The words of the Flash command that act on the movie shown.
+struct Step {
+  std::string_view word;
+  void (*apply)(swf::SwfPlayer&);
+};
+constexpr Step kSteps[] = {
+    {"play", [](swf::SwfPlayer& m) { m.play(); }},
+    {"stop", [](swf::SwfPlayer& m) { m.stop(); }},
+    {"back", [](swf::SwfPlayer& m) { m.back(); }},
+    {"forward", [](swf::SwfPlayer& m) { m.forward(); }},
+    {"rewind", [](swf::SwfPlayer& m) { m.rewind(); }},
+    {"loop", [](swf::SwfPlayer& m) { m.setLoop(true); }},
+};
+
 bool IsMouse(InputKind kind) {
   return kind == InputKind::MouseMove || kind == InputKind::MouseDown || kind == InputKind::MouseUp ||
          kind == InputKind::MouseDoubleClick;
@@ -62,12 +76,12 @@ void FlashHost::create(PageObject& object) {
   const FlashFields fields{object};
   Host& host = hosts_[&object];
   host.shown = true;
+  host.loop = fields.loop() != 0;
+  host.hideMenu = fields.hideMenu() != 0;
+  host.quality = QualityName(fields.quality());
+  if (fields.useBackground()) host.background = RgbFromColorRef(fields.background());
   load(object, host, p_.app.expandPath(fields.movie()));
   if (swf::SwfPlayer* player = host.player.get()) {
-    player->setLoop(fields.loop() != 0);
-    host.hideMenu = fields.hideMenu() != 0;
-    player->setQuality(QualityName(fields.quality()));
-    if (fields.useBackground()) player->setBackground(RgbFromColorRef(fields.background()));
     if (fields.useStartFrame()) player->setFrameNum(fields.startFrame());
     if (fields.autoplay())
       player->play();
@@ -98,8 +112,12 @@ void FlashHost::load(const PageObject& object, Host& host, std::string path) {
   if (!sound_) sound_ = std::make_unique<UnplayedSound>(p_.scripts);
   callbacks.sound = sound_.get();
   host.player = swf::SwfPlayer::Load(bytes.bytes, std::move(callbacks));
+  if (!host.player) return;
   const Rect r = VisualRect(object);
-  if (host.player) host.player->setViewSize(r.width(), r.height());
+  host.player->setViewSize(r.width(), r.height());
+  host.player->setLoop(host.loop);
+  host.player->setQuality(host.quality);
+  host.player->setBackground(host.background);
 }
 
 void FlashHost::destroy(const PageObject& object) {
@@ -126,26 +144,12 @@ void FlashHost::act(PageObject& object, std::string_view action) {
     return;
   }
   if (word == "minmenu" || word == "fullmenu") return;  // no context menu is ever shown
-  swf::SwfPlayer* player = host.player.get();
-  if (word == "play" || word == "stop" || word == "back" || word == "forward" || word == "rewind" ||
-      word == "loop") {
-    if (!player) return;
-    if (word == "play") player->play();
-    if (word == "stop") player->stop();
-    if (word == "back") player->back();
-    if (word == "forward") player->forward();
-    if (word == "rewind") player->rewind();
-    if (word == "loop") player->setLoop(true);
-  } else {
-    // A new movie keeps the object's settings but starts from its own first frame.
+  if (word == "loop") host.loop = true;
+  const auto step = std::find_if(std::begin(kSteps), std::end(kSteps), [&](const Step& s) { return s.word == word; });
+  if (step == std::end(kSteps))
     load(object, host, p_.app.expandPath(action));
-    if (host.player) {
-      const FlashFields fields{object};
-      host.player->setLoop(fields.loop() != 0);
-      host.player->setQuality(QualityName(fields.quality()));
-      if (fields.useBackground()) host.player->setBackground(RgbFromColorRef(fields.background()));
-    }
-  }
+  else if (host.player)
+    step->apply(*host.player);
   repaint(object);
   follow();
 }

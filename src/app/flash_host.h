@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,10 +69,15 @@ class FlashHost final : public PageParticipant {
     int64_t loadedMs = 0;  // the loop's time the movie's clock counts from
     bool shown = false;
     bool hideMenu = false;  // right clicks are swallowed
+    // Kept by the host across movies loaded into it, as the control keeps them.
+    bool loop = false;
+    std::string quality;
+    std::optional<uint32_t> background;  // 0xRRGGBB
     Surface32 frame;
   };
 
   void create(PageObject& object);
+  // Loads into the host with its kept settings; a file that is no movie leaves it empty.
   void load(const PageObject& object, Host& host, std::string path);
   void destroy(const PageObject& object);
   // Keeps the clock running at the fastest shown movie's frame rate while any plays.
