@@ -71,11 +71,11 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
        {"kind": "ListBox", "name": "List", "rect": [70, 0, 80, 10]},
        {"kind": "Video", "name": "Clip2", "rect": [80, 0, 90, 10]}]},
     {"name": "B", "objects": [{"kind": "Video", "name": "Again", "rect": [0, 0, 10, 10]}]}],
-  "masterLayer": {"objects": [{"kind": "Flash", "name": "Movie", "rect": [0, 50, 10, 60]}]}})j";
+  "masterLayer": {"objects": [{"kind": "PlugIn", "name": "Layered", "rect": [0, 50, 10, 60], "caption": "y.dll"}]}})j";
 
 const std::vector<std::string> kUnbuiltNames = {
-    "object kind Flash",     "object kind Video",     "object kind Panorama",
-    "object kind PlugIn",    "object kind AppWindow", "object kind HtmlView",
+    "object kind PlugIn",    "object kind Video",     "object kind Panorama",
+    "object kind AppWindow", "object kind HtmlView",
     "object kind ListBox",   "function getvideoparam",     "VideoPlay",            "transition 18"};
 
 TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
@@ -90,8 +90,7 @@ TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   ASSERT_EQ(scan.status, 0) << scan.err;
   EXPECT_EQ(Json::parse(scan.out)["unsupported"],
             (Json{"object kind Video", "object kind Panorama", "object kind PlugIn",
-                  "object kind AppWindow", "object kind HtmlView", "object kind Flash",
-                  "object kind ListBox", "VideoPlay", "function getvideoparam", "transition 18"}));
+                  "object kind AppWindow", "object kind HtmlView", "object kind ListBox", "VideoPlay", "function getvideoparam", "transition 18"}));
 }
 
 // Beside the same document without them, nothing differs: no trace line, no variable.
