@@ -214,5 +214,22 @@ TEST_F(FlashObjectTest, AHiddenObjectGetsItsMovieWhenShown) {
   EXPECT_EQ(Pixel(30, 20), kWhite);
 }
 
+TEST_F(FlashObjectTest, AMovieOnTheMasterLayerGoesOnAcrossPages) {
+  WriteFile(dir_ + "/intro.swf", Movie());
+  Package(R"j({"settings": {"pageWidth": 100, "pageHeight": 60},
+    "pages": [{"name": "One"}, {"name": "Two"}],
+    "masterLayer": {"objects": [
+      {"kind": "Flash", "name": "Movie", "rect": [20, 10, 60, 40], "caption": "<SrcDir>\\intro.swf", "param5": 1}]}})j");
+  ASSERT_TRUE(StartAndShow());
+  EXPECT_EQ(Pixel(30, 20), kRed);
+  RunText("Page(\"Two\")", 400);
+  EXPECT_EQ(CurrentPage(), "Two");
+  EXPECT_EQ(Pixel(30, 20), kGreen) << "the movie was not started again";
+  RunText("FlashGetFrame(\"Master Layer::Movie\",\"f\")", 1000);
+  EXPECT_EQ(Number("f"), 1);
+  RunText("FlashGetFrame(\"Master Layer::Movie\",\"f\")");
+  EXPECT_EQ(Number("f"), 3) << "it stopped on its last frame";
+}
+
 }  // namespace
 }  // namespace ksx::test
