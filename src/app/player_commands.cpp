@@ -13,8 +13,8 @@ void RegisterPlayerCommands(CommandDispatch& dispatch, PlayerContext& player) {
   RegisterFlowCommands(dispatch);
   for (std::span<const PlayerCommandRow> family :
        {ObjectCommands(), ObjectParamCommands(), DialogCommands(), FileCommands(), PageCommands(), WindowCommands(),
-        TimingCommands(), SystemCommands(), MediaCommands(), SpeechCommands(), VideoCommands(), PrintCommands(),
-        ViewerCommands(), ListBoxCommands(), SongListCommands()})
+        TimingCommands(), SystemCommands(), MediaCommands(), FlashCommands(), SpeechCommands(), VideoCommands(),
+        PrintCommands(), ViewerCommands(), ListBoxCommands(), SongListCommands()})
     AddPlayerCommands(dispatch, player, family);
   RegisterAudioCommands(dispatch);
   RegisterImageCommands(dispatch, player);

@@ -45,6 +45,8 @@ std::span<const PlayerCommandRow> TimingCommands();
 std::span<const PlayerCommandRow> SystemCommands();
 // MCICommand, MCIObject.
 std::span<const PlayerCommandRow> MediaCommands();
+// Flash, FlashSetVar, FlashGetVar, FlashSetFrame, FlashGetFrame, FlashGetProp.
+std::span<const PlayerCommandRow> FlashCommands();
 // InstallTTS, InitTTS, Say, SpeakText, StopTTS, PauseTTS, ResumeTTS, PitchTTS, SpeedTTS.
 std::span<const PlayerCommandRow> SpeechCommands();
 // VideoLoad, VideoPlay, VideoPause, VideoStop, VideoClose, VideoRewind, VideoSpeed,

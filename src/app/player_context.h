@@ -9,6 +9,7 @@
 namespace ksx {
 
 class Backdrop;
+class FlashHost;
 class FontCache;
 class ListBoxHost;
 class MediaHost;
@@ -50,6 +51,7 @@ struct PlayerContext {
   PlayerSongList& songs;  // the one song list, kept across pages and documents
   PrintService& printing;
   Backdrop& backdrop;  // the window behind the player
+  FlashHost& flash;
 };
 
 }  // namespace ksx

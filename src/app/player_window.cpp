@@ -31,7 +31,7 @@ PlayerWindow::PlayerWindow(PlayerApp& app, PlayerServices& services, MessageLoop
       s_(services),
       ctx_{loop,      app,          services,     fonts_,   doc_,        engine_,      evaluator_.variables(),
            scripts_,  pageChange_,  timers_,      session_, placement_, interaction_, participants_, media_,
-           videos_,   lists_,       songs_,   printing_,  backdrop_},
+           videos_,   lists_,       songs_,   printing_,  backdrop_, flash_},
       printing_(services.dialogs, fonts_, services.printing) {
   loop_.setSink(this);
   evaluator_.setOwner(&scripts_);
@@ -64,6 +64,9 @@ void PlayerWindow::onMessage(Message m) {
       break;
     case PM_RUNSCRIPTTEXT:
       scripts_.runScriptText(m.text, m.wParam != 0);
+      break;
+    case PM_FLASHSCRIPT:
+      flash_.runQueuedScript();
       break;
     case PM_OPENLINK:
       FollowLink(ctx_, ctx_.app.lastLink);
@@ -127,6 +130,7 @@ void PlayerWindow::onTimer(int32_t id) {
   if (id == kTimerMedia) return media_.onTimer();
   if (id == kTimerVideoFrames) return videos_.onFrameTimer();
   if (id == kTimerPanorama) return panoramas_.onTimer();
+  if (id == kTimerFlash) return flash_.onTimer();
   timers_.onTimer(id);
 }
 

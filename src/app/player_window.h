@@ -7,6 +7,7 @@
 
 #include "app/backdrop.h"
 #include "app/list_box_host.h"
+#include "app/flash_host.h"
 #include "app/media_host.h"
 #include "app/video_host.h"
 #include "app/message_loop.h"
@@ -82,6 +83,7 @@ class PlayerWindow final : public MessageSink {
   WindowInteraction interaction_{ctx_};
   MediaHost media_{ctx_};
   VideoHost videos_{ctx_};
+  FlashHost flash_{ctx_};
   Backdrop backdrop_{ctx_};
   ListBoxHost lists_{ctx_};
   PlayerSongList songs_{ctx_};

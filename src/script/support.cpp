@@ -16,14 +16,14 @@ namespace {
 // tables works; a change that builds one of these takes it off its list.
 
 constexpr ObjectKind kKindsNotYet[] = {
-    ObjectKind::PlugIn, ObjectKind::AppWindow, ObjectKind::HtmlView, ObjectKind::Flash,
+    ObjectKind::PlugIn, ObjectKind::AppWindow, ObjectKind::HtmlView,
 };
 
 constexpr std::string_view kCommandsNotYet[] = {
     // the hosted program's menus
     "SendCommand",
     // hosted views and media
-    "Browser", "Flash", "FlashSetVar", "FlashGetVar", "FlashSetFrame", "FlashGetFrame", "FlashGetProp",
+    "Browser",
     "PluginSet", "PluginGet", "PluginRun",
     // cells
     "MatrixSet", "MatrixGet",

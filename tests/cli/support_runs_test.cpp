@@ -66,13 +66,12 @@ constexpr const char* kUnbuilt = R"j({"settings": {"pageWidth": 100, "pageHeight
      "objects": [
        {"kind": "PlugIn", "name": "Plug", "rect": [30, 0, 40, 10], "caption": "x.dll"},
        {"kind": "AppWindow", "name": "App", "rect": [50, 0, 60, 10], "hidden": 1, "initiallyHidden": 1},
-       {"kind": "HtmlView", "name": "Web", "rect": [60, 0, 70, 10]}]},
+       {"kind": "AppWindow", "name": "Web", "rect": [60, 0, 70, 10]}]},
     {"name": "B", "objects": [{"kind": "HtmlView", "name": "Again", "rect": [0, 0, 10, 10]}]}],
-  "masterLayer": {"objects": [{"kind": "Flash", "name": "Movie", "rect": [0, 50, 10, 60]}]}})j";
+  "masterLayer": {"objects": [{"kind": "HtmlView", "name": "Layered", "rect": [0, 50, 10, 60]}]}})j";
 
-const std::vector<std::string> kUnbuiltNames = {
-    "object kind Flash",     "object kind PlugIn",   "object kind AppWindow", "object kind HtmlView",
-    "PluginRun",             "transition 18"};
+const std::vector<std::string> kUnbuiltNames = {"object kind HtmlView", "object kind PlugIn", "object kind AppWindow",
+                                                "PluginRun", "transition 18"};
 
 TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const fs::path dir = test::ScratchFolder("support");
@@ -85,8 +84,8 @@ TEST(SupportRuns, WhatIsNotBuiltYetIsTracedOnceAndScanned) {
   const test::ProgramRun scan = test::RunProgram(kTool, {"scan", "doc.ksd"}, dir);
   ASSERT_EQ(scan.status, 0) << scan.err;
   EXPECT_EQ(Json::parse(scan.out)["unsupported"],
-            (Json{"object kind PlugIn", "object kind AppWindow", "object kind HtmlView", "object kind Flash",
-                  "PluginRun", "transition 18"}));
+            (Json{"object kind PlugIn", "object kind AppWindow", "object kind HtmlView", "PluginRun",
+                  "transition 18"}));
 }
 
 // Beside the same document without them, nothing differs: no trace line, no variable.
