@@ -4,31 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "base/wider_loops.h"
+
 namespace ksx {
 namespace {
 
-// The row blend is built twice, the wider build picked at load time where the processor
-// has it, and written byte by byte so that the compiler runs it in vector registers.
-#if defined(__x86_64__) && defined(__ELF__)
-#define KSX_WIDER_TOO __attribute__((target_clones("avx2", "default")))
-#else
-#define KSX_WIDER_TOO
-#endif
-#if defined(__GNUC__) && !defined(__clang__)
-#define KSX_VECTORISED __attribute__((optimize("vect-cost-model=dynamic")))
-#else
-#define KSX_VECTORISED
-#endif
-
 // Each byte of `upper` and `lower` mixed, `w` in 0..256 being the share of `lower`.
-KSX_WIDER_TOO KSX_VECTORISED void BlendRows(uint8_t* __restrict out, const uint8_t* __restrict upper,
+KSX_VECTOR_LOOPS void BlendRows(uint8_t* __restrict out, const uint8_t* __restrict upper,
                                             const uint8_t* __restrict lower, size_t bytes, uint32_t w) {
   const uint16_t keep = uint16_t(256 - w), take = uint16_t(w);
   for (size_t j = 0; j < bytes; ++j) out[j] = uint8_t((uint16_t(upper[j] * keep) + uint16_t(lower[j] * take)) >> 8);
 }
 
 // The same with a weight for every byte: the blend across a row.
-KSX_WIDER_TOO KSX_VECTORISED void BlendAcross(uint8_t* __restrict out, const uint8_t* __restrict first,
+KSX_VECTOR_LOOPS void BlendAcross(uint8_t* __restrict out, const uint8_t* __restrict first,
                                               const uint8_t* __restrict second, const uint16_t* __restrict take,
                                               size_t bytes) {
   for (size_t j = 0; j < bytes; ++j)

@@ -2,23 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include "numbered_page.h"
+
 
 namespace ksx {
 namespace {
 
-// Every pixel different, so a window pixel tells which page pixel it shows.
-Surface32 NumberedPage(int32_t w, int32_t h) {
-  Surface32 page{w, h, std::vector<uint32_t>(size_t(w) * size_t(h))};
-  std::iota(page.pixels.begin(), page.pixels.end(), 1u);
-  return page;
-}
+using test::At;
+using test::NumberedPage;
 
 Surface32 Window(const Presentation& p) {
   return {p.windowWidth(), p.windowHeight(), std::vector<uint32_t>(size_t(p.windowWidth()) * size_t(p.windowHeight()), 0xABCDEFu)};
 }
-
-uint32_t At(const Surface32& s, int32_t x, int32_t y) { return s.pixels[size_t(y) * size_t(s.width) + size_t(x)]; }
 
 TEST(PresentScale, PlacesThePage) {
   struct Case {

@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include "numbered_page.h"
+
 
 #include "platform/headless/headless_display.h"
 
 namespace ksx {
 namespace {
 
-Surface32 NumberedPage(int32_t w, int32_t h) {
-  Surface32 page{w, h, std::vector<uint32_t>(size_t(w) * size_t(h))};
-  std::iota(page.pixels.begin(), page.pixels.end(), 1u);
-  return page;
-}
-
-uint32_t At(const Surface32& s, int32_t x, int32_t y) { return s.pixels[size_t(y) * size_t(s.width) + size_t(x)]; }
+using test::At;
+using test::NumberedPage;
 
 InputEvent Mouse(InputKind kind, int32_t x, int32_t y) {
   InputEvent e;

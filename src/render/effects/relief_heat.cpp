@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "render/effects/wider_loops.h"
+#include "base/wider_loops.h"
 
 namespace ksx {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "render/effects/relief_heat.h"
-#include "render/effects/wider_loops.h"
+#include "base/wider_loops.h"
 
 namespace ksx {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "render/effects/effect_kind.h"
-#include "render/effects/wider_loops.h"
+#include "base/wider_loops.h"
 
 namespace ksx {
 namespace {
